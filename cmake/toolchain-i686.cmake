@@ -1,0 +1,11 @@
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(GW_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${GW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${GW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${GW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${GW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# No emulator: these machines cannot execute 32-bit code; the i686 build is compiled and linked only.

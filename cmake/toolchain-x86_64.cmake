@@ -1,0 +1,12 @@
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(GW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${GW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${GW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${GW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${GW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# 64-bit code runs here under Wine, so ctest can execute the tests.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -1,0 +1,50 @@
+# Sourced by the scripts that run Windows programs: a private Wine prefix, a display and an
+# ALSA file sink for sound. Starts what is missing and stops it again when the shell exits.
+gw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix}
+export WINE=/usr/lib/wine/wine64
+# No Mono or Gecko installers during prefix creation: nothing here needs them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+gw_cleanup=()
+
+gw_on_exit() {
+  local c
+  for c in "${gw_cleanup[@]}"; do eval "$c" || true; done
+}
+trap gw_on_exit EXIT
+
+# A display: use the caller's if it answers, else a private Xvfb.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    gw_xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    if xdpyinfo >/dev/null 2>&1; then
+      gw_cleanup+=("kill $gw_xvfb_pid")
+      break
+    fi
+    kill "$gw_xvfb_pid" 2>/dev/null || true
+  done
+fi
+
+# Sound: everything played goes to a WAV file that tests can read back.
+gw_alsa_dir=$gw_root/build/alsa
+mkdir -p "$gw_alsa_dir"
+export GW_SOUND_CAPTURE=${GW_SOUND_CAPTURE:-$gw_alsa_dir/capture.wav}
+cat > "$gw_alsa_dir/asoundrc" <<ALSA
+</usr/share/alsa/alsa.conf>
+pcm.!default { type file; slave.pcm "null"; file "$GW_SOUND_CAPTURE"; format "wav" }
+ALSA
+export ALSA_CONFIG_PATH=$gw_alsa_dir/asoundrc
+
+# The prefix: created once, then kept; one wineserver for the whole run.
+mkdir -p "$(dirname "$WINEPREFIX")"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$WINE" wineboot -i >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+fi
+wineserver -p >/dev/null 2>&1 || true
+gw_cleanup+=("wineserver -k >/dev/null 2>&1")
