@@ -31,7 +31,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
 fi
 
 # Sound: everything played goes to a WAV file that tests can read back.
-gw_alsa_dir=$gw_root/build/alsa
+gw_alsa_dir=${GW_ALSA_DIR:-$WINEPREFIX-alsa}
 mkdir -p "$gw_alsa_dir"
 export GW_SOUND_CAPTURE=${GW_SOUND_CAPTURE:-$gw_alsa_dir/capture.wav}
 cat > "$gw_alsa_dir/asoundrc" <<ALSA
@@ -43,8 +43,11 @@ export ALSA_CONFIG_PATH=$gw_alsa_dir/asoundrc
 # The prefix: created once, then kept; one wineserver for the whole run.
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$WINE" wineboot -i >/dev/null 2>&1 || true
-  wineserver -w 2>/dev/null || true
+  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+  wineserver -k 2>/dev/null || true
 fi
 wineserver -p >/dev/null 2>&1 || true
 gw_cleanup+=("wineserver -k >/dev/null 2>&1")
+# Start Wine's background services now, detached from our output: a service started by the
+# first test would inherit ctest's pipes and keep ctest waiting for them to close.
+"$WINE" wineboot </dev/null >/dev/null 2>&1 || true
