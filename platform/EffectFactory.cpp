@@ -1,0 +1,84 @@
+#include "platform/EffectFactory.h"
+
+#include <d3dx9.h>
+#include <wrl/client.h>
+
+#include <string_view>
+
+#include "platform/D3dxLibrary.h"
+#include "platform/EffectCompiled.h"
+#include "platform/EffectLog.h"
+#include "platform/EffectParser.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+std::string BufferText(ID3DXBuffer* buffer) {
+    if (!buffer || !buffer->GetBufferPointer()) return {};
+    std::string text(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+EffectCompilers UtilityLibraryEffectCompilers() {
+    EffectCompilers compilers;
+    if (!D3dxLibrary::Process().Available()) return compilers;
+    compilers.assemble = [](const std::string& assembly, std::vector<DWORD>& code, std::string& messages) {
+        ComPtr<ID3DXBuffer> shader, errors;
+        HRESULT hr = D3dxLibrary::Process().AssembleShader(assembly.data(), static_cast<UINT>(assembly.size()), nullptr,
+                                                           nullptr, 0, shader.GetAddressOf(), errors.GetAddressOf());
+        messages = BufferText(errors.Get());
+        if (FAILED(hr) || !shader) {
+            if (messages.empty()) messages = "the assembler failed";
+            return false;
+        }
+        const auto* words = static_cast<const DWORD*>(shader->GetBufferPointer());
+        code.assign(words, words + shader->GetBufferSize() / sizeof(DWORD));
+        return true;
+    };
+    compilers.compile = [](IDirect3DDevice9* device, const void* source, size_t size,
+                           std::string& messages) -> std::shared_ptr<Effect> {
+        ComPtr<ID3DXEffect> effect;
+        ComPtr<ID3DXBuffer> errors;
+        HRESULT hr = D3dxLibrary::Process().CreateEffect(device, source, static_cast<UINT>(size), nullptr, nullptr, 0,
+                                                         nullptr, effect.GetAddressOf(), errors.GetAddressOf());
+        messages = BufferText(errors.Get());
+        if (FAILED(hr) || !effect) return nullptr;
+        return std::make_shared<EffectCompiled>(std::move(effect));
+    };
+    return compilers;
+}
+
+std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size,
+                                               const EffectCompilers& compilers) {
+    if (!device || !source || size == 0) {
+        EffectLog::Write("no effect source");
+        return nullptr;
+    }
+    // Sizes beyond what the library takes are not effect sources.
+    if (size > 0x7fffffffu) {
+        EffectLog::Write("effect source too large");
+        return nullptr;
+    }
+    EffectDescription description;
+    EffectParseError error;
+    if (EffectParser::Parse(std::string_view(static_cast<const char*>(source), size), description, error))
+        return EffectRuntime::Create(device, std::move(description), compilers.assemble);
+
+    EffectLog::Write("effect source is outside the subset: " + error.Message());
+    if (!compilers.compile) {
+        EffectLog::Write("no effect compiler present; no effect");
+        return nullptr;
+    }
+    std::string messages;
+    std::shared_ptr<Effect> compiled = compilers.compile(device, source, size, messages);
+    if (!compiled) EffectLog::Write("the effect compiler failed" + (messages.empty() ? std::string() : ": " + messages));
+    return compiled;
+}
+
+std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size) {
+    return CreateEffectFromSource(device, source, size, UtilityLibraryEffectCompilers());
+}

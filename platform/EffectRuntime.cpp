@@ -1,0 +1,324 @@
+#include "platform/EffectRuntime.h"
+
+#include <d3dx9effect.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/EffectLog.h"
+
+using Microsoft::WRL::ComPtr;
+using Kind = EffectAssignment::Kind;
+
+namespace {
+
+template <typename T>
+void AddOnce(std::vector<T>& list, const T& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+// The pool a texture lives in; textures in the default pool must be let go before a reset.
+bool InDefaultPool(IDirect3DBaseTexture9* texture) {
+    switch (texture->GetType()) {
+    case D3DRTYPE_TEXTURE: {
+        ComPtr<IDirect3DTexture9> plain;
+        D3DSURFACE_DESC desc;
+        return SUCCEEDED(texture->QueryInterface(IID_IDirect3DTexture9, reinterpret_cast<void**>(plain.GetAddressOf()))) &&
+               SUCCEEDED(plain->GetLevelDesc(0, &desc)) && desc.Pool == D3DPOOL_DEFAULT;
+    }
+    case D3DRTYPE_CUBETEXTURE: {
+        ComPtr<IDirect3DCubeTexture9> cube;
+        D3DSURFACE_DESC desc;
+        return SUCCEEDED(texture->QueryInterface(IID_IDirect3DCubeTexture9, reinterpret_cast<void**>(cube.GetAddressOf()))) &&
+               SUCCEEDED(cube->GetLevelDesc(0, &desc)) && desc.Pool == D3DPOOL_DEFAULT;
+    }
+    case D3DRTYPE_VOLUMETEXTURE: {
+        ComPtr<IDirect3DVolumeTexture9> volume;
+        D3DVOLUME_DESC desc;
+        return SUCCEEDED(texture->QueryInterface(IID_IDirect3DVolumeTexture9, reinterpret_cast<void**>(volume.GetAddressOf()))) &&
+               SUCCEEDED(volume->GetLevelDesc(0, &desc)) && desc.Pool == D3DPOOL_DEFAULT;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<EffectRuntime> EffectRuntime::Create(IDirect3DDevice9* device, EffectDescription description,
+                                                     const EffectAssembler& assembler) {
+    if (!device || description.techniques.empty()) return nullptr;
+    std::shared_ptr<EffectRuntime> effect(new EffectRuntime(device, std::move(description)));
+    const auto& shaders = effect->description_.shaders;
+    effect->vertexShaders_.resize(shaders.size());
+    effect->pixelShaders_.resize(shaders.size());
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const EffectShaderDecl& shader = shaders[i];
+        const std::string where = std::string(shader.pixel ? "pixel" : "vertex") + " shader" +
+                                  (shader.name.empty() ? "" : " '" + shader.name + "'") + " at line " +
+                                  std::to_string(shader.line);
+        std::vector<DWORD> code;
+        std::string messages;
+        if (!assembler || !assembler(shader.assembly, code, messages) || code.empty()) {
+            EffectLog::Write(where + " does not assemble: " + (messages.empty() ? "no assembler" : messages));
+            return nullptr;
+        }
+        HRESULT hr = shader.pixel ? device->CreatePixelShader(code.data(), effect->pixelShaders_[i].GetAddressOf())
+                                  : device->CreateVertexShader(code.data(), effect->vertexShaders_[i].GetAddressOf());
+        if (FAILED(hr)) {
+            char code_text[16];
+            std::snprintf(code_text, sizeof code_text, "0x%08lX", static_cast<unsigned long>(hr));
+            EffectLog::Write(where + ": the device refused it (" + code_text + ")");
+            return nullptr;
+        }
+    }
+    return effect;
+}
+
+EffectRuntime::EffectRuntime(IDirect3DDevice9* device, EffectDescription description)
+    : device_(device), description_(std::move(description)) {
+    values_.resize(description_.parameters.size());
+    textures_.resize(description_.parameters.size());
+    for (size_t i = 0; i < values_.size(); ++i) values_[i] = description_.parameters[i].initial;
+    ComputeTouchedStates();
+}
+
+void EffectRuntime::ComputeTouchedStates() {
+    touched_.clear();
+    for (const auto& technique : description_.techniques) {
+        TouchedStates touched;
+        for (const auto& pass : technique.passes) {
+            for (const auto& a : pass.assignments) {
+                switch (a.kind) {
+                case Kind::RenderState: AddOnce(touched.render, a.state); break;
+                case Kind::SamplerState: AddOnce(touched.sampler, {a.index, a.state}); break;
+                case Kind::TextureStageState: AddOnce(touched.stage, {a.index, a.state}); break;
+                case Kind::StageTexture: AddOnce(touched.textures, a.index); break;
+                case Kind::StageSampler: {
+                    const auto& sampler = description_.samplers[a.sampler];
+                    for (const auto& state : sampler.states)
+                        AddOnce(touched.sampler, {a.index, static_cast<DWORD>(state.state)});
+                    if (sampler.textureParameter >= 0) AddOnce(touched.textures, a.index);
+                    break;
+                }
+                case Kind::VertexShader: touched.vertexShader = true; break;
+                case Kind::PixelShader: touched.pixelShader = true; break;
+                case Kind::VertexConstants:
+                case Kind::PixelConstants: break;
+                }
+            }
+        }
+        touched_.push_back(std::move(touched));
+    }
+}
+
+int EffectRuntime::ParameterIndex(const char* name) const {
+    return name ? description_.FindParameter(name) : -1;
+}
+
+HRESULT EffectRuntime::SetTechnique(const char* name) {
+    if (!name || begun_) return D3DERR_INVALIDCALL;
+    int index = description_.FindTechnique(name);
+    if (index < 0) return D3DERR_INVALIDCALL;
+    technique_ = static_cast<size_t>(index);
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::SetFloat(const char* name, float value) { return SetFloatArray(name, &value, 1); }
+
+HRESULT EffectRuntime::SetFloatArray(const char* name, const float* values, UINT count) {
+    int index = ParameterIndex(name);
+    if (index < 0 || (!values && count > 0)) return D3DERR_INVALIDCALL;
+    const UINT size = EffectParameterFloatCount(description_.parameters[index].type);
+    if (size == 0) return D3DERR_INVALIDCALL;
+    std::copy_n(values, std::min(size, count), values_[index].begin());
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::SetMatrix(const char* name, const D3DMATRIX& matrix) {
+    int index = ParameterIndex(name);
+    if (index < 0 || description_.parameters[index].type != EffectParameterType::Float4x4) return D3DERR_INVALIDCALL;
+    std::memcpy(values_[index].data(), &matrix.m[0][0], sizeof(float) * 16);
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::SetTexture(const char* name, IDirect3DBaseTexture9* texture) {
+    int index = ParameterIndex(name);
+    if (index < 0 || description_.parameters[index].type != EffectParameterType::Texture) return D3DERR_INVALIDCALL;
+    textures_[index] = texture;
+    return D3D_OK;
+}
+
+void EffectRuntime::SaveStates(DWORD flags) {
+    saved_ = SavedStates{};
+    if (flags & D3DXFX_DONOTSAVESTATE) return;
+    const TouchedStates& touched = touched_[technique_];
+    for (DWORD state : touched.render) {
+        DWORD value;
+        if (SUCCEEDED(device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value)))
+            saved_.render.push_back({state, value});
+    }
+    for (const auto& [stage, state] : touched.stage) {
+        DWORD value;
+        if (SUCCEEDED(device_->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state), &value)))
+            saved_.stage.push_back({stage, state, value});
+    }
+    if (!(flags & D3DXFX_DONOTSAVESAMPLERSTATE)) {
+        for (const auto& [stage, state] : touched.sampler) {
+            DWORD value;
+            if (SUCCEEDED(device_->GetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state), &value)))
+                saved_.sampler.push_back({stage, state, value});
+        }
+    }
+    for (DWORD stage : touched.textures) {
+        ComPtr9Texture texture;
+        if (SUCCEEDED(device_->GetTexture(stage, texture.GetAddressOf()))) saved_.textures.push_back({stage, texture});
+    }
+    if (!(flags & D3DXFX_DONOTSAVESHADERSTATE)) {
+        if (touched.vertexShader && SUCCEEDED(device_->GetVertexShader(saved_.vertexShader.GetAddressOf())))
+            saved_.vertexShaderSaved = true;
+        if (touched.pixelShader && SUCCEEDED(device_->GetPixelShader(saved_.pixelShader.GetAddressOf())))
+            saved_.pixelShaderSaved = true;
+    }
+}
+
+void EffectRuntime::RestoreStates() {
+    for (const auto& [state, value] : saved_.render)
+        device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
+    for (const auto& s : saved_.stage)
+        device_->SetTextureStageState(s[0], static_cast<D3DTEXTURESTAGESTATETYPE>(s[1]), s[2]);
+    for (const auto& s : saved_.sampler)
+        device_->SetSamplerState(s[0], static_cast<D3DSAMPLERSTATETYPE>(s[1]), s[2]);
+    for (const auto& [stage, texture] : saved_.textures) device_->SetTexture(stage, texture.Get());
+    if (saved_.vertexShaderSaved) device_->SetVertexShader(saved_.vertexShader.Get());
+    if (saved_.pixelShaderSaved) device_->SetPixelShader(saved_.pixelShader.Get());
+    saved_ = SavedStates{};
+}
+
+HRESULT EffectRuntime::Begin(UINT* passes, DWORD flags) {
+    if (begun_) return D3DERR_INVALIDCALL;
+    SaveStates(flags);
+    begun_ = true;
+    activePass_ = -1;
+    if (passes) *passes = static_cast<UINT>(description_.techniques[technique_].passes.size());
+    return D3D_OK;
+}
+
+void EffectRuntime::ApplyConstants(const EffectAssignment& a) {
+    std::array<float, 16> registers{};
+    if (a.parameter < 0) {
+        registers = a.literal;
+    } else {
+        const EffectParameterDecl& parameter = description_.parameters[a.parameter];
+        const std::array<float, 16>& value = values_[a.parameter];
+        if (parameter.type == EffectParameterType::Float4x4 && !parameter.rowMajor) {
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column) registers[column * 4 + row] = value[row * 4 + column];
+        } else {
+            registers = value;
+        }
+    }
+    // A binding may name more registers than the value fills: the rest are zero.
+    std::vector<float> data(a.registers * 4, 0.0f);
+    std::copy_n(registers.begin(), std::min<size_t>(data.size(), registers.size()), data.begin());
+    if (a.kind == Kind::VertexConstants)
+        device_->SetVertexShaderConstantF(a.index, data.data(), a.registers);
+    else
+        device_->SetPixelShaderConstantF(a.index, data.data(), a.registers);
+}
+
+void EffectRuntime::ApplyPass(const EffectPassDecl& pass) {
+    for (const auto& a : pass.assignments) {
+        switch (a.kind) {
+        case Kind::RenderState:
+            device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(a.state), a.value);
+            break;
+        case Kind::SamplerState:
+            device_->SetSamplerState(a.index, static_cast<D3DSAMPLERSTATETYPE>(a.state), a.value);
+            break;
+        case Kind::TextureStageState:
+            device_->SetTextureStageState(a.index, static_cast<D3DTEXTURESTAGESTATETYPE>(a.state), a.value);
+            break;
+        case Kind::StageSampler:
+            for (const auto& state : description_.samplers[a.sampler].states)
+                device_->SetSamplerState(a.index, state.state, state.value);
+            break;
+        case Kind::VertexShader:
+            device_->SetVertexShader(a.shader >= 0 ? vertexShaders_[a.shader].Get() : nullptr);
+            break;
+        case Kind::PixelShader:
+            device_->SetPixelShader(a.shader >= 0 ? pixelShaders_[a.shader].Get() : nullptr);
+            break;
+        case Kind::StageTexture:
+        case Kind::VertexConstants:
+        case Kind::PixelConstants:
+            break;  // parameter bindings, below
+        }
+    }
+    ApplyParameterBindings(pass);
+}
+
+void EffectRuntime::ApplyParameterBindings(const EffectPassDecl& pass) {
+    for (const auto& a : pass.assignments) {
+        switch (a.kind) {
+        case Kind::StageTexture:
+            device_->SetTexture(a.index, textures_[a.parameter].Get());
+            break;
+        case Kind::StageSampler: {
+            int texture = description_.samplers[a.sampler].textureParameter;
+            if (texture >= 0) device_->SetTexture(a.index, textures_[texture].Get());
+            break;
+        }
+        case Kind::VertexConstants:
+        case Kind::PixelConstants:
+            ApplyConstants(a);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+HRESULT EffectRuntime::BeginPass(UINT pass) {
+    const auto& passes = description_.techniques[technique_].passes;
+    if (!begun_ || activePass_ >= 0 || pass >= passes.size()) return D3DERR_INVALIDCALL;
+    activePass_ = static_cast<int>(pass);
+    ApplyPass(passes[pass]);
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::CommitChanges() {
+    if (!begun_ || activePass_ < 0) return D3DERR_INVALIDCALL;
+    ApplyParameterBindings(description_.techniques[technique_].passes[activePass_]);
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::EndPass() {
+    if (!begun_ || activePass_ < 0) return D3DERR_INVALIDCALL;
+    activePass_ = -1;
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::End() {
+    if (!begun_) return D3DERR_INVALIDCALL;
+    RestoreStates();
+    begun_ = false;
+    activePass_ = -1;
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::OnLostDevice() {
+    // A reset fails while anything still refers to a default-pool resource, so such textures
+    // (render targets handed in as parameters, saved stage textures) are let go here; callers
+    // set their textures again before drawing. Managed textures, values and shaders stay.
+    for (auto& texture : textures_)
+        if (texture && InDefaultPool(texture.Get())) texture.Reset();
+    for (auto& [stage, texture] : saved_.textures)
+        if (texture && InDefaultPool(texture.Get())) texture.Reset();
+    return D3D_OK;
+}
+
+HRESULT EffectRuntime::OnResetDevice() {
+    // Shaders and state values live through a reset; nothing was released that needs remaking.
+    return D3D_OK;
+}

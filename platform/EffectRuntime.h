@@ -1,0 +1,90 @@
+#pragma once
+#include <windows.h>
+#include <d3d9.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Effect.h"
+#include "platform/EffectDescription.h"
+
+// Turns shader assembly text into shader byte code. On failure `messages` says why.
+using EffectAssembler =
+    std::function<bool(const std::string& assembly, std::vector<DWORD>& code, std::string& messages)>;
+
+// The system's own effect: a parsed description (EffectParser) made live on one device. The
+// shaders are created once; parameters are plain values and texture references held here; a
+// pass is applied by setting exactly the states, shaders, samplers, textures and constants it
+// assigns, and Begin/End save and restore what the current technique's passes change.
+class EffectRuntime final : public Effect {
+public:
+    // Creates the description's shaders on the device through the assembler. Returns null (the
+    // reason written to the effect log) when a shader does not assemble or cannot be created.
+    static std::shared_ptr<EffectRuntime> Create(IDirect3DDevice9* device, EffectDescription description,
+                                                 const EffectAssembler& assembler);
+
+    HRESULT SetTechnique(const char* name) override;
+    HRESULT SetFloat(const char* name, float value) override;
+    HRESULT SetFloatArray(const char* name, const float* values, UINT count) override;
+    HRESULT SetMatrix(const char* name, const D3DMATRIX& matrix) override;
+    HRESULT SetTexture(const char* name, IDirect3DBaseTexture9* texture) override;
+    HRESULT Begin(UINT* passes, DWORD flags) override;
+    HRESULT BeginPass(UINT pass) override;
+    HRESULT CommitChanges() override;
+    HRESULT EndPass() override;
+    HRESULT End() override;
+    HRESULT OnLostDevice() override;
+    HRESULT OnResetDevice() override;
+
+    const EffectDescription& Description() const { return description_; }
+    const std::string& CurrentTechnique() const { return description_.techniques[technique_].name; }
+
+private:
+    using ComPtr9Texture = Microsoft::WRL::ComPtr<IDirect3DBaseTexture9>;
+
+    // Everything some pass of a technique changes, which Begin saves.
+    struct TouchedStates {
+        std::vector<DWORD> render;
+        std::vector<std::pair<DWORD, DWORD>> sampler;  // stage, state
+        std::vector<std::pair<DWORD, DWORD>> stage;    // stage, state
+        std::vector<DWORD> textures;                   // sampler stages
+        bool vertexShader = false;
+        bool pixelShader = false;
+    };
+    struct SavedStates {
+        std::vector<std::pair<DWORD, DWORD>> render;
+        std::vector<std::array<DWORD, 3>> sampler;
+        std::vector<std::array<DWORD, 3>> stage;
+        std::vector<std::pair<DWORD, ComPtr9Texture>> textures;
+        bool vertexShaderSaved = false;
+        bool pixelShaderSaved = false;
+        Microsoft::WRL::ComPtr<IDirect3DVertexShader9> vertexShader;
+        Microsoft::WRL::ComPtr<IDirect3DPixelShader9> pixelShader;
+    };
+
+    EffectRuntime(IDirect3DDevice9* device, EffectDescription description);
+    int ParameterIndex(const char* name) const;
+    void ComputeTouchedStates();
+    void SaveStates(DWORD flags);
+    void RestoreStates();
+    void ApplyPass(const EffectPassDecl& pass);
+    void ApplyParameterBindings(const EffectPassDecl& pass);
+    void ApplyConstants(const EffectAssignment& assignment);
+
+    Microsoft::WRL::ComPtr<IDirect3DDevice9> device_;
+    EffectDescription description_;
+    std::vector<std::array<float, 16>> values_;       // per parameter
+    std::vector<ComPtr9Texture> textures_;            // per parameter
+    std::vector<Microsoft::WRL::ComPtr<IDirect3DVertexShader9>> vertexShaders_;  // per shader
+    std::vector<Microsoft::WRL::ComPtr<IDirect3DPixelShader9>> pixelShaders_;    // per shader
+    std::vector<TouchedStates> touched_;              // per technique
+    size_t technique_ = 0;
+    bool begun_ = false;
+    int activePass_ = -1;
+    SavedStates saved_;
+};
