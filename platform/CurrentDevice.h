@@ -1,0 +1,7 @@
+#pragma once
+#include <d3d9.h>
+
+// The device of the monitor being advanced or drawn. The application switches it together with
+// the current resource manager before it touches a monitor's scene; it is not owned here.
+IDirect3DDevice9* CurrentDevice();
+void SetCurrentDevice(IDirect3DDevice9* device);
