@@ -37,7 +37,7 @@ public:
     }
     // The copy starts from value 0 with the source's constants and then takes the source's
     // value, so its output is always computed afresh.
-    UINTSclaleTo(const UINTSclaleTo& other) : Param(), scale_(other.scale_), offset_(other.offset_) {
+    UINTSclaleTo(const UINTSclaleTo& other) : Param(), Control(), scale_(other.scale_), offset_(other.offset_) {
         Init();
         Param::Set(other.Value());
     }
@@ -74,6 +74,13 @@ public:
         Recompute();
     }
     void Write(DS_IOF_Virtual& stream) const { Param::Write(stream); }
+    // A store without notification, which keeps the output in step like Read. (A store made
+    // through a reference to the plain parameter type leaves the output as it was until the
+    // next change or copy.)
+    void Store(unsigned int value) {
+        Param::Store(value);
+        Recompute();
+    }
 
     // The value changed: recompute the output.
     void OnChanged(MediaControl*) override { Recompute(); }
