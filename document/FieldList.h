@@ -54,6 +54,10 @@
 #include "document/DocumentError.h"
 #include "document/Stream.h"
 
+class DS_ABObj_Constructor;
+class DS_2D_Light;
+class DS_SlideContainer;
+
 namespace gw {
 
 class FieldReader;
@@ -73,9 +77,16 @@ concept StreamSection = requires {
     { T::kCurrentVersion } -> std::convertible_to<int32_t>;
 };
 
-// Roots of the polymorphic reader families specialise this to true (ReaderRegistry.h).
+// Roots of the polymorphic reader families (ReaderRegistry.h): a pointer to one of them is read
+// by class name. Declared here so that no field list can see a root as a plain section.
 template <class Base>
 inline constexpr bool kReaderFamily = false;
+template <>
+inline constexpr bool kReaderFamily<DS_ABObj_Constructor> = true;
+template <>
+inline constexpr bool kReaderFamily<DS_2D_Light> = true;
+template <>
+inline constexpr bool kReaderFamily<DS_SlideContainer> = true;
 
 template <class T>
 concept DeclaresReadBody = requires { &T::ReadBody; } &&
@@ -96,7 +107,7 @@ template <class T> void WriteSection(const T& object, DS_IOF_Virtual& stream);
 template <class T> void ReadField(DS_IOF_Virtual& stream, T& field);
 template <class T> void WriteField(DS_IOF_Virtual& stream, const T& field);
 
-// Reads the object a pointer field holds; defined in ReaderRegistry.h for family roots.
+// Reads an object of a reader family by its class name (ReaderRegistry.h).
 template <class Base> std::unique_ptr<Base> ReadPolymorphic(DS_IOF_Virtual& stream);
 
 class FieldReader {
@@ -322,3 +333,6 @@ void WriteField(DS_IOF_Virtual& stream, const T& field) {
 }
 
 }  // namespace gw
+
+// The registries belong to every field list that holds polymorphic objects.
+#include "document/ReaderRegistry.h"
