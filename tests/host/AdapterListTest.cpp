@@ -289,7 +289,7 @@ TEST(AdapterList, BestAdapterForTheWindowedUnit) {
 
 TEST(AdapterList, TheRealAdapterUnderWine) {
     Microsoft::WRL::ComPtr<IDirect3D9> d3d;
-    d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    *d3d.GetAddressOf() = Direct3DCreate9(D3D_SDK_VERSION);  // Attach would add a reference
     ASSERT_TRUE(d3d);
     ScreenTable screens;
     screens.screens.push_back({MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), nullptr, -1, {}});

@@ -21,7 +21,8 @@ GUID FakeGuid(unsigned seed) {
 
 Microsoft::WRL::ComPtr<FakeDirect3D9> FakeDirect3D9::Make() {
     Microsoft::WRL::ComPtr<FakeDirect3D9> d3d;
-    d3d.Attach(new FakeDirect3D9());
+    // ComPtr::Attach of this MinGW version adds a reference; take the new object's own instead.
+    *d3d.GetAddressOf() = new FakeDirect3D9();
     return d3d;
 }
 
@@ -156,7 +157,7 @@ HRESULT FakeDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, D
     }
     D3DDEVICE_CREATION_PARAMETERS creation{adapter, type, focus, behavior};
     Microsoft::WRL::ComPtr<FakeDirect3DDevice9> made;
-    made.Attach(new FakeDirect3DDevice9(static_cast<int>(devices.size()), &log, creation));
+    *made.GetAddressOf() = new FakeDirect3DDevice9(static_cast<int>(devices.size()), &log, creation);
     devices.push_back(made);
     *device = made.Get();
     made->AddRef();
