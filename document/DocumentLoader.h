@@ -1,0 +1,73 @@
+#pragma once
+// The scene document loader. The document is resource "DDS" 107 of the program: a header string
+// ("QRT v 4.0.0", accepted whatever it says), the root slide-show section and the resource
+// manager section, nothing after. Every load reads a fresh copy of everything it keeps, so the
+// resource block only has to stay mapped during the load.
+//
+// The two top-level classes are template arguments: the caller that knows them (the per-monitor
+// scene state) instantiates
+//     auto document = LoadDocumentFromModule<DS_SlideShow_Light, DS_DocResManager>();
+// and, only when the load succeeded, makes document.resources the current resource manager, so
+// a failed load leaves the current one as it was. Each class is read with gw::ReadBody after
+// its class header (name ignored, version passed on): a Fields list or its own ReadBody.
+// Any unreadable document throws SAVER_E_MEDIANOTFOUND (DocumentError.h).
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/ClassHeader.h"
+#include "document/DocumentError.h"
+#include "document/FieldList.h"
+#include "document/ResourceBuffer.h"
+#include "document/StreamReader.h"
+
+// A located document: the locked bytes of a resource, valid while its module stays loaded.
+struct DocumentBlock {
+    const void* data = nullptr;
+    size_t size = 0;
+};
+
+constexpr const wchar_t* kDocumentResourceType = L"DDS";
+constexpr WORD kDocumentResourceId = 107;
+
+// Finds, loads and locks "DDS" 107 of module (the program itself when null). Missing, empty or
+// unloadable: throws SAVER_E_MEDIANOTFOUND.
+DocumentBlock FindDocumentResource(HMODULE module = nullptr);
+
+// What a document says about itself before its body: for tools that identify documents.
+struct DocumentOutline {
+    std::wstring header;
+    ClassHeader root;
+};
+
+DocumentOutline ReadDocumentOutline(const void* data, size_t size);
+
+template <class Root, class Resources>
+struct LoadedDocument {
+    std::wstring header;
+    std::unique_ptr<Root> root;
+    std::unique_ptr<Resources> resources;
+};
+
+// Reads a whole document from a memory block (the packer's and the tests' entry point).
+template <class Root, class Resources>
+LoadedDocument<Root, Resources> LoadDocument(const void* data, size_t size) {
+    if (!data || size == 0) ThrowDocumentUnreadable();
+    ResourceBuffer buffer(data, size);
+    DS_IOF_R<ResourceBuffer> stream(buffer);
+    LoadedDocument<Root, Resources> document;
+    stream.ReadString(document.header);
+    document.root = gw::ReadFixedSection<Root>(stream);
+    document.resources = gw::ReadFixedSection<Resources>(stream);
+    return document;
+}
+
+template <class Root, class Resources>
+LoadedDocument<Root, Resources> LoadDocumentFromModule(HMODULE module = nullptr) {
+    const DocumentBlock block = FindDocumentResource(module);
+    return LoadDocument<Root, Resources>(block.data, block.size);
+}

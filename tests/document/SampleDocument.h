@@ -1,0 +1,261 @@
+#pragma once
+// A document shaped like the shipped scene (header, slide show with slides, a layer per slide,
+// visual and sound constructors with nested base sections and timelines, audio files, then the
+// resource manager's tables of embedded records), built from test classes over the real
+// parameter types. The loader, the mutation test and the round trips read it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/FieldList.h"
+#include "document/Item.h"
+#include "document/ReaderRegistry.h"
+#include "params/MediaColor.h"
+#include "params/MediaParamT.h"
+#include "params/MediaRectangle.h"
+#include "params/ScaledParams.h"
+
+namespace sample {
+
+class Layer : public DS_IOF_Item {
+public:
+    virtual std::wstring Kind() const = 0;
+};
+
+class Constructor : public DS_IOF_Item {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_ABObj_Constructor";
+    static constexpr int32_t kCurrentVersion = 2;
+
+    class Timeline {
+    public:
+        static constexpr const wchar_t* kClassName = L"DS_TimeLineControl";
+        static constexpr int32_t kCurrentVersion = 1;
+        TimeParam start{0}, fadeIn{100}, visible{1000}, fadeOut{100};
+        MediaParamT<int> repeat{-1};
+        template <class V>
+        void Fields(V& v) {
+            v(L"Start", start);
+            v(L"FadeIn", fadeIn);
+            v(L"Visible", visible);
+            v(L"FadeOut", fadeOut);
+            v(L"Repeat", repeat);
+        }
+    };
+
+    MediaParamTB<ds_string> name;
+    Timeline timeline;
+    template <class V>
+    void Fields(V& v) {
+        v(L"Name", name);
+        v(L"Timeline", timeline, 2);
+    }
+    virtual std::wstring Kind() const = 0;
+};
+
+}  // namespace sample
+
+template <>
+inline constexpr bool gw::kReaderFamily<sample::Layer> = true;
+template <>
+inline constexpr bool gw::kReaderFamily<sample::Constructor> = true;
+
+namespace sample {
+
+class PlainLayer : public Layer {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_2D_Light";
+    static constexpr int32_t kCurrentVersion = 3;
+    ResourceRecord picture;
+    MediaColor border{0x000000};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Picture", picture, 2);
+        v(L"Border", border, 3);
+    }
+    std::wstring Kind() const override { return L"plain"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class CodeLayer : public PlainLayer {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_MatrixCodeLight";
+    static constexpr int32_t kCurrentVersion = 2;
+    MediaColor glyphColor{0x00FF00};
+    MediaParamT<unsigned int> columns{40};
+    MediaParamTB<ds_string> glyphs{L"0123456789"};
+    template <class V>
+    void Fields(V& v) {
+        v.Section(static_cast<PlainLayer&>(*this));
+        v(L"GlyphColor", glyphColor);
+        v(L"Columns", columns);
+        v(L"Glyphs", glyphs, 2);
+    }
+    std::wstring Kind() const override { return L"code"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Flow : public Constructor {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_FlowConstructor";
+    static constexpr int32_t kCurrentVersion = 4;
+    MediaRectangle area{0, 800, 0, 600};
+    MediaParamT<unsigned int> count{50};
+    MediaColor tint{0xFFFFFF};
+    std::vector<ResourceRecord> frames;
+    POINT wind{1, 0};
+    bool mirrored = false;
+    template <class V>
+    void Fields(V& v) {
+        v.Section(static_cast<Constructor&>(*this));
+        v(L"Area", area);
+        v(L"Count", count);
+        v(L"Tint", tint, 2);
+        v(L"Frames", frames, 3);
+        v(L"Wind", wind, 4);
+        v(L"Mirrored", mirrored, 4);
+    }
+    std::wstring Kind() const override { return L"flow"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Sound : public Constructor {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_WAV_Constructor";
+    static constexpr int32_t kCurrentVersion = 1;
+    NamedBlob wave;
+    MediaParamT<unsigned int> volume{100};
+    int64_t stamp = 0;
+    template <class V>
+    void Fields(V& v) {
+        v.Section(static_cast<Constructor&>(*this));
+        v(L"Wave", wave);
+        v(L"Volume", volume);
+        v(L"Stamp", stamp);
+    }
+    std::wstring Kind() const override { return L"sound"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Slide : public DS_IOF_Item {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_SlideContainer";
+    static constexpr int32_t kCurrentVersion = 3;
+    MediaParamT<unsigned int> fadeIn{1}, fadeOut{1}, display{10};
+    MediaParamT<unsigned long> valueA{0};
+    MediaParamTB<ds_string> name;
+    MediaParamT<unsigned int> valueB{10};
+    std::unique_ptr<Layer> layer;
+    std::vector<std::unique_ptr<Constructor>> visuals;
+    std::vector<std::unique_ptr<Constructor>> sounds;
+    template <class V>
+    void Fields(V& v) {
+        v(L"FadeIn", fadeIn);
+        v(L"FadeOut", fadeOut);
+        v(L"Display", display);
+        v(L"ValueA", valueA);
+        v(L"Name", name);
+        v(L"ValueB", valueB, 3);
+        v(L"Layer", layer);
+        v(L"Visuals", visuals);
+        v(L"Sounds", sounds, 2);
+    }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+}  // namespace sample
+
+template <>
+inline constexpr bool gw::kReaderFamily<sample::Slide> = true;
+
+namespace sample {
+
+class AudioFile : public DS_IOF_Item {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_AudioFile";
+    static constexpr int32_t kCurrentVersion = 1;
+    std::wstring path;
+    int64_t stamp = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(L"Path", path);
+        v(L"Stamp", stamp);
+    }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Show : public DS_IOF_Item {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_SlideShow_Light";
+    static constexpr int32_t kCurrentVersion = 1;
+    std::vector<std::shared_ptr<Slide>> slides;
+    std::vector<std::shared_ptr<AudioFile>> audio;
+    template <class V>
+    void Fields(V& v) {
+        v(L"Slides", slides);
+        v(L"AudioFiles", audio);
+    }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+// One keyed list of records, as the resource manager stores its tables.
+struct RecordEntry {
+    std::wstring path;
+    int64_t stamp = 0;
+    std::vector<ResourceRecord> records;
+    void Read(DS_IOF_Virtual& s) {
+        gw::ReadField(s, path);
+        gw::ReadField(s, stamp);
+        gw::ReadField(s, records);
+    }
+    void Write(DS_IOF_Virtual& s) const {
+        gw::WriteField(s, path);
+        gw::WriteField(s, stamp);
+        gw::WriteField(s, records);
+    }
+};
+
+struct ImageEntry {
+    std::wstring guid;
+    std::wstring name;
+    uint8_t flag = 0;
+    NamedBlob image;
+    void Read(DS_IOF_Virtual& s) {
+        s.ReadString(guid);
+        s.ReadString(name);
+        s.ReadByte(flag);
+        s.ReadBlob(image);
+    }
+    void Write(DS_IOF_Virtual& s) const {
+        s.WriteString(guid);
+        s.WriteString(name);
+        s.WriteByte(flag);
+        s.WriteBlob(image);
+    }
+};
+
+class Resources : public DS_IOF_Item {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_DocResManager";
+    static constexpr int32_t kCurrentVersion = 3;
+    std::vector<RecordEntry> pictures;
+    std::vector<std::vector<float>> delays;
+    std::vector<RecordEntry> files;
+    std::vector<ImageEntry> images;
+    template <class V>
+    void Fields(V& v) {
+        v(L"Pictures", pictures);
+        v(L"Delays", delays);
+        v(L"Files", files, 2);
+        v(L"Images", images, 3);
+    }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+// The sample's bytes: header, show, resources. recordBytes sets the size of each embedded file.
+std::vector<uint8_t> BuildDocument(size_t recordBytes = 64, const std::wstring& header = L"QRT v 4.0.0");
+ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path);
+
+}  // namespace sample
