@@ -81,6 +81,7 @@ EffectRuntime::EffectRuntime(IDirect3DDevice9* device, EffectDescription descrip
     textures_.resize(description_.parameters.size());
     for (size_t i = 0; i < values_.size(); ++i) values_[i] = description_.parameters[i].initial;
     ComputeTouchedStates();
+    stateBlocks_.resize(description_.techniques.size());
 }
 
 void EffectRuntime::ComputeTouchedStates() {
@@ -149,55 +150,41 @@ HRESULT EffectRuntime::SetTexture(const char* name, IDirect3DBaseTexture9* textu
     return D3D_OK;
 }
 
-void EffectRuntime::SaveStates(DWORD flags) {
-    saved_ = SavedStates{};
-    if (flags & D3DXFX_DONOTSAVESTATE) return;
+// The device's own state blocks save and restore, as they work on pure devices too, where
+// the Get calls of states fail. Recording sets nothing on the device; Capture then reads the
+// current values of exactly the recorded states.
+HRESULT EffectRuntime::MakeStateBlock(DWORD flags, ComPtr<IDirect3DStateBlock9>& block) {
     const TouchedStates& touched = touched_[technique_];
-    for (DWORD state : touched.render) {
-        DWORD value;
-        if (SUCCEEDED(device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value)))
-            saved_.render.push_back({state, value});
-    }
-    for (const auto& [stage, state] : touched.stage) {
-        DWORD value;
-        if (SUCCEEDED(device_->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state), &value)))
-            saved_.stage.push_back({stage, state, value});
-    }
+    HRESULT hr = device_->BeginStateBlock();
+    if (FAILED(hr)) return hr;
+    for (DWORD state : touched.render) device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), 0);
+    for (const auto& [stage, state] : touched.stage)
+        device_->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state), 0);
     if (!(flags & D3DXFX_DONOTSAVESAMPLERSTATE)) {
-        for (const auto& [stage, state] : touched.sampler) {
-            DWORD value;
-            if (SUCCEEDED(device_->GetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state), &value)))
-                saved_.sampler.push_back({stage, state, value});
-        }
+        for (const auto& [stage, state] : touched.sampler)
+            device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state), 0);
     }
-    for (DWORD stage : touched.textures) {
-        ComPtr9Texture texture;
-        if (SUCCEEDED(device_->GetTexture(stage, texture.GetAddressOf()))) saved_.textures.push_back({stage, texture});
-    }
+    for (DWORD stage : touched.textures) device_->SetTexture(stage, nullptr);
     if (!(flags & D3DXFX_DONOTSAVESHADERSTATE)) {
-        if (touched.vertexShader && SUCCEEDED(device_->GetVertexShader(saved_.vertexShader.GetAddressOf())))
-            saved_.vertexShaderSaved = true;
-        if (touched.pixelShader && SUCCEEDED(device_->GetPixelShader(saved_.pixelShader.GetAddressOf())))
-            saved_.pixelShaderSaved = true;
+        if (touched.vertexShader) device_->SetVertexShader(nullptr);
+        if (touched.pixelShader) device_->SetPixelShader(nullptr);
     }
-}
-
-void EffectRuntime::RestoreStates() {
-    for (const auto& [state, value] : saved_.render)
-        device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
-    for (const auto& s : saved_.stage)
-        device_->SetTextureStageState(s[0], static_cast<D3DTEXTURESTAGESTATETYPE>(s[1]), s[2]);
-    for (const auto& s : saved_.sampler)
-        device_->SetSamplerState(s[0], static_cast<D3DSAMPLERSTATETYPE>(s[1]), s[2]);
-    for (const auto& [stage, texture] : saved_.textures) device_->SetTexture(stage, texture.Get());
-    if (saved_.vertexShaderSaved) device_->SetVertexShader(saved_.vertexShader.Get());
-    if (saved_.pixelShaderSaved) device_->SetPixelShader(saved_.pixelShader.Get());
-    saved_ = SavedStates{};
+    return device_->EndStateBlock(block.ReleaseAndGetAddressOf());
 }
 
 HRESULT EffectRuntime::Begin(UINT* passes, DWORD flags) {
     if (begun_) return D3DERR_INVALIDCALL;
-    SaveStates(flags);
+    saved_.Reset();
+    if (!(flags & D3DXFX_DONOTSAVESTATE)) {
+        auto& block = stateBlocks_[technique_][flags & 7];
+        if (!block) {
+            HRESULT hr = MakeStateBlock(flags, block);
+            if (FAILED(hr)) return hr;
+        }
+        HRESULT hr = block->Capture();
+        if (FAILED(hr)) return hr;
+        saved_ = block;
+    }
     begun_ = true;
     activePass_ = -1;
     if (passes) *passes = static_cast<UINT>(description_.techniques[technique_].passes.size());
@@ -301,24 +288,27 @@ HRESULT EffectRuntime::EndPass() {
 
 HRESULT EffectRuntime::End() {
     if (!begun_) return D3DERR_INVALIDCALL;
-    RestoreStates();
+    if (saved_) saved_->Apply();
+    saved_.Reset();
     begun_ = false;
     activePass_ = -1;
     return D3D_OK;
 }
 
 HRESULT EffectRuntime::OnLostDevice() {
-    // A reset fails while anything still refers to a default-pool resource, so such textures
-    // (render targets handed in as parameters, saved stage textures) are let go here; callers
-    // set their textures again before drawing. Managed textures, values and shaders stay.
+    // A reset fails while state blocks or references to default-pool resources exist, so the
+    // state blocks (remade on the next Begin) and such textures (render targets handed in as
+    // parameters; callers set their textures again before drawing) are let go here. Managed
+    // textures, values, the technique and the shaders stay.
+    for (auto& blocks : stateBlocks_)
+        for (auto& block : blocks) block.Reset();
+    saved_.Reset();
     for (auto& texture : textures_)
-        if (texture && InDefaultPool(texture.Get())) texture.Reset();
-    for (auto& [stage, texture] : saved_.textures)
         if (texture && InDefaultPool(texture.Get())) texture.Reset();
     return D3D_OK;
 }
 
 HRESULT EffectRuntime::OnResetDevice() {
-    // Shaders and state values live through a reset; nothing was released that needs remaking.
+    // Shaders live through a reset; the state blocks are remade when next needed.
     return D3D_OK;
 }

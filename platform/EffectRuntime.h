@@ -56,22 +56,10 @@ private:
         bool vertexShader = false;
         bool pixelShader = false;
     };
-    struct SavedStates {
-        std::vector<std::pair<DWORD, DWORD>> render;
-        std::vector<std::array<DWORD, 3>> sampler;
-        std::vector<std::array<DWORD, 3>> stage;
-        std::vector<std::pair<DWORD, ComPtr9Texture>> textures;
-        bool vertexShaderSaved = false;
-        bool pixelShaderSaved = false;
-        Microsoft::WRL::ComPtr<IDirect3DVertexShader9> vertexShader;
-        Microsoft::WRL::ComPtr<IDirect3DPixelShader9> pixelShader;
-    };
-
     EffectRuntime(IDirect3DDevice9* device, EffectDescription description);
     int ParameterIndex(const char* name) const;
     void ComputeTouchedStates();
-    void SaveStates(DWORD flags);
-    void RestoreStates();
+    HRESULT MakeStateBlock(DWORD flags, Microsoft::WRL::ComPtr<IDirect3DStateBlock9>& block);
     void ApplyPass(const EffectPassDecl& pass);
     void ApplyParameterBindings(const EffectPassDecl& pass);
     void ApplyConstants(const EffectAssignment& assignment);
@@ -83,8 +71,11 @@ private:
     std::vector<Microsoft::WRL::ComPtr<IDirect3DVertexShader9>> vertexShaders_;  // per shader
     std::vector<Microsoft::WRL::ComPtr<IDirect3DPixelShader9>> pixelShaders_;    // per shader
     std::vector<TouchedStates> touched_;              // per technique
+    // Per technique and save flags (the three D3DXFX_DONOTSAVE* bits): a recorded state block of
+    // everything Begin saves. Made on first use, let go on device loss.
+    std::vector<std::array<Microsoft::WRL::ComPtr<IDirect3DStateBlock9>, 8>> stateBlocks_;
+    Microsoft::WRL::ComPtr<IDirect3DStateBlock9> saved_;  // the block to apply at End
     size_t technique_ = 0;
     bool begun_ = false;
     int activePass_ = -1;
-    SavedStates saved_;
 };
