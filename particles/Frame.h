@@ -1,0 +1,54 @@
+#pragma once
+#include <windows.h>
+#include <d3dx9math.h>
+
+#include <memory>
+#include <vector>
+
+class DS_Frame;
+
+// Computes a frame's world matrix in place of its local matrix (animation controllers of the
+// 3D objects do this).
+class FrameController {
+public:
+    virtual ~FrameController() = default;
+    virtual void ComputeWorld(const DS_Frame& frame, D3DXMATRIX& world) = 0;
+};
+
+// A transform node: the world matrix is what the layer sets as world transform when it draws
+// the geometry attached to the frame. Children are not owned; the controller is.
+class DS_Frame {
+public:
+    DS_Frame();
+    DS_Frame(DS_Frame&&) noexcept = default;
+    DS_Frame& operator=(DS_Frame&&) noexcept = default;
+    DS_Frame(const DS_Frame&) = delete;
+    DS_Frame& operator=(const DS_Frame&) = delete;
+    ~DS_Frame();
+
+    // world = controller's result (or local), then × parent when a parent is given; then the
+    // children are updated with this world matrix.
+    void Update(const D3DXMATRIX* parentWorld = nullptr);
+
+    D3DXMATRIX& World() { return world_; }
+    const D3DXMATRIX& World() const { return world_; }
+    D3DXMATRIX& Local() { return local_; }
+    const D3DXMATRIX& Local() const { return local_; }
+
+    void SetController(std::unique_ptr<FrameController> controller) { controller_ = std::move(controller); }
+    FrameController* Controller() const { return controller_.get(); }
+
+    // Set: the layer culls counter-clockwise faces when drawing this frame; clear: clockwise.
+    bool WindingCounterClockwise() const { return windingCcw_; }
+    void SetWindingCounterClockwise(bool ccw) { windingCcw_ = ccw; }
+
+    void AddChild(DS_Frame* child) { children_.push_back(child); }
+    const std::vector<DS_Frame*>& Children() const { return children_; }
+
+private:
+    D3DXMATRIX world_;
+    D3DXMATRIX local_;
+    std::unique_ptr<FrameController> controller_;
+    bool windingCcw_ = true;
+    std::vector<DS_Frame*> children_;
+};
