@@ -12,7 +12,8 @@
 // 0xAARRGGBB, so users convert it with their own alpha; the stored top byte is ignored.
 class MediaColor : public MediaParamT<unsigned long> {
 public:
-    explicit MediaColor(unsigned long colorref = 0xFFFFFF) : MediaParamT<unsigned long>(colorref) {}
+    MediaColor() : MediaColor(0xFFFFFF) {}
+    explicit MediaColor(unsigned long colorref) : MediaParamT<unsigned long>(colorref) {}
 
     uint8_t Red() const { return static_cast<uint8_t>(Value() & 0xFF); }
     uint8_t Green() const { return static_cast<uint8_t>((Value() >> 8) & 0xFF); }

@@ -8,7 +8,8 @@
 // Stream form: the unsigned 32-bit angle.
 class MediaDirection : public MediaParamT<unsigned int> {
 public:
-    explicit MediaDirection(unsigned int degrees = 0) : MediaParamT<unsigned int>(degrees) {}
+    MediaDirection() = default;
+    explicit MediaDirection(unsigned int degrees) : MediaParamT<unsigned int>(degrees) {}
 
     // (cos a, sin a, 0, 0) and (−sin a, cos a, 0, 0) for the current angle a. They are computed
     // from the value itself, so a value stored by a reader is never paired with stale axes.

@@ -8,7 +8,8 @@
 // Stream form: direction, then spread, both unsigned 32-bit.
 class MediaSector : public MediaParamT<unsigned int> {
 public:
-    explicit MediaSector(unsigned int direction = 0, unsigned int spread = 0)
+    MediaSector() = default;
+    explicit MediaSector(unsigned int direction, unsigned int spread = 0)
         : MediaParamT<unsigned int>(direction), spread(spread) {}
 
     unsigned int Direction() const { return Value(); }

@@ -106,7 +106,8 @@ private:
 class TimeParam : public UINTSclaleTo<float> {
 public:
     static constexpr float kScale = 0.01f;
-    explicit TimeParam(unsigned int hundredths = 0) : UINTSclaleTo<float>(hundredths, kScale, 0.0f) {}
+    TimeParam() : TimeParam(0) {}
+    explicit TimeParam(unsigned int hundredths) : UINTSclaleTo<float>(hundredths, kScale, 0.0f) {}
 
     float Seconds() const { return Output(); }
 };
@@ -118,7 +119,8 @@ class MediaFloat;
 template <>
 class MediaFloat<unsigned int> : public UINTSclaleTo<float> {
 public:
-    explicit MediaFloat(unsigned int value = 0, float scale = 1.0f, float offset = 0.0f)
+    MediaFloat() = default;
+    explicit MediaFloat(unsigned int value, float scale = 1.0f, float offset = 0.0f)
         : UINTSclaleTo<float>(value, scale, offset) {}
 };
 
@@ -136,7 +138,8 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
 public:
     static constexpr float kMaxFrameTime = 0.2f;
 
-    explicit MediaSpeedParam(unsigned int value = 0, float scale = 1.0f, float offset = 0.0f)
+    MediaSpeedParam() = default;
+    explicit MediaSpeedParam(unsigned int value, float scale = 1.0f, float offset = 0.0f)
         : UINTSclaleTo<float>(value, scale, offset) {}
     MediaSpeedParam(const MediaSpeedParam& other) = default;
     MediaSpeedParam& operator=(const MediaSpeedParam& other) {
