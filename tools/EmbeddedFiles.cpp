@@ -1,0 +1,163 @@
+#include "tools/EmbeddedFiles.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "document/ClassHeader.h"
+#include "tools/PackError.h"
+#include "tools/PictureCheck.h"
+#include "tools/WideText.h"
+
+namespace gwpack {
+namespace {
+
+std::wstring LowerCase(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text;
+}
+
+// Seconds since 1970-01-01 UTC of the file's last change, as the player's links store it.
+int64_t ModificationTime(const std::filesystem::path& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+    const uint64_t ticks = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    constexpr uint64_t kTicksTo1970 = 116444736000000000ull;  // 100 ns ticks from 1601 to 1970
+    if (ticks < kTicksTo1970) return 0;
+    return static_cast<int64_t>((ticks - kTicksTo1970) / 10000000ull);
+}
+
+ResourceRecord MakeRecord(std::vector<uint8_t> bytes, int32_t id, std::wstring module, std::wstring path) {
+    ResourceRecord record;
+    record.id = id;
+    record.module = std::move(module);
+    record.path = std::move(path);
+    record.size = static_cast<int32_t>(bytes.size());
+    if (!bytes.empty()) {
+        record.data = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), record.data.get());
+    }
+    return record;
+}
+
+void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<EmbeddedKey, EmbeddedFiles::RecordList>& table) {
+    stream.WriteInt(static_cast<int32_t>(table.size()));
+    for (const auto& [key, records] : table) {
+        stream.WriteString(key.path);
+        stream.WriteInt64(key.stamp);
+        stream.WriteInt(static_cast<int32_t>(records.size()));
+        for (const auto& record : records) stream.WriteRecord(record);
+    }
+}
+
+}  // namespace
+
+EmbeddedFiles::EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule)
+    : sceneFolder_(std::move(sceneFolder)), commonModulePath_(std::move(commonModule)) {}
+
+std::filesystem::path EmbeddedFiles::Resolve(const std::string& writtenPath, const PackPlace& place) const {
+    if (writtenPath.empty()) place.Fail("a file path is empty");
+    std::filesystem::path path;
+    try {
+        path = std::filesystem::path(WideFromUtf8(writtenPath));
+    } catch (const std::invalid_argument&) {
+        place.Fail("the file path is not valid UTF-8");
+    }
+    return path.is_absolute() ? path : sceneFolder_ / path;
+}
+
+std::vector<uint8_t> EmbeddedFiles::ReadFile(const std::string& writtenPath, const PackPlace& place) const {
+    const std::filesystem::path path = Resolve(writtenPath, place);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) place.Fail("file \"" + writtenPath + "\" not found");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) place.Fail("file \"" + writtenPath + "\" cannot be read");
+    // Documents count sizes in signed 32-bit integers.
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        place.Fail("file \"" + writtenPath + "\" is larger than a document can hold");
+    }
+    return bytes;
+}
+
+EmbeddedKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place) {
+    if (const auto known = filesByWrittenPath_.find(writtenPath); known != filesByWrittenPath_.end()) {
+        const bool picture = pictures_.count(known->second) != 0;
+        if (picture != (table == EmbeddedTable::Pictures)) {
+            place.Fail("file \"" + writtenPath + "\" is used both as a picture and as another kind of file");
+        }
+        return known->second;
+    }
+    std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
+    if (table == EmbeddedTable::Pictures && !ReadablePicture(bytes)) {
+        place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
+    }
+    // The document keeps the path as the scene names it, with Windows separators: build paths
+    // of the packing machine do not end up in the screen saver.
+    std::wstring stored = WideFromUtf8(writtenPath);
+    std::replace(stored.begin(), stored.end(), L'/', L'\\');
+    EmbeddedKey key{stored, ModificationTime(Resolve(writtenPath, place))};
+    auto& entry = TableOf(table)[key];
+    if (entry.empty()) entry.push_back(MakeRecord(std::move(bytes), 0, L"", stored));
+    filesByWrittenPath_.emplace(writtenPath, key);
+    return key;
+}
+
+const ResourceModule& EmbeddedFiles::ModuleNamed(const std::wstring& name, const PackPlace& place) {
+    const std::wstring lower = LowerCase(name);
+    auto& module = modules_[lower];
+    if (!module) {
+        // The common resources come from the packer's own module; other modules from the
+        // scene's folder.
+        const std::filesystem::path path =
+            lower == kCommonModuleName ? commonModulePath_ : sceneFolder_ / std::filesystem::path(name);
+        module = std::make_unique<ResourceModule>(path);
+    }
+    if (!module->Loaded()) {
+        place.Fail("resource module \"" + Utf8FromWide(name) + "\" not found (looked for " +
+                   Utf8FromWide(module->Path().wstring()) + ")");
+    }
+    return *module;
+}
+
+void EmbeddedFiles::AddModuleResource(const EmbeddedKey& key, EmbeddedTable table, const wchar_t* type,
+                                      const PackPlace& place) {
+    auto& entry = TableOf(table)[key];
+    if (!entry.empty()) return;
+    const std::string label = Utf8FromWide(key.path) + " resource " + std::to_string(key.stamp);
+    if (key.stamp <= 0 || key.stamp > 0xFFFF) {
+        TableOf(table).erase(key);
+        place.Fail(label + ": resource ids run from 1 to 65535");
+    }
+    const int32_t id = static_cast<int32_t>(key.stamp);
+    auto bytes = ModuleNamed(key.path, place).Bytes(type, id);
+    if (!bytes) {
+        TableOf(table).erase(key);
+        place.Fail(label + " does not exist");
+    }
+    if (table == EmbeddedTable::Pictures && !ReadablePicture(*bytes)) {
+        TableOf(table).erase(key);
+        place.Fail(label + " is not a readable picture");
+    }
+    // Module resources are recorded by module and id, with no path, as the player's own
+    // lookups make them.
+    entry.push_back(MakeRecord(std::move(*bytes), id, key.path, L""));
+}
+
+std::map<EmbeddedKey, EmbeddedFiles::RecordList>& EmbeddedFiles::TableOf(EmbeddedTable table) {
+    return table == EmbeddedTable::Pictures ? pictures_ : files_;
+}
+
+void EmbeddedFiles::Write(DS_IOF_Virtual& stream) const {
+    WriteClassHeader(stream, L"DS_DocResManager", 3);
+    WriteRecordTable(stream, pictures_);
+    stream.WriteInt(0);  // table B: no animated pictures, so no frame delays
+    WriteRecordTable(stream, files_);
+    stream.WriteInt(0);  // table D: no per-object images
+}
+
+}  // namespace gwpack

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/ResourceRecord.h"
+#include "document/Stream.h"
+#include "tools/ResourceModule.h"
+
+namespace gwpack {
+
+class PackPlace;
+
+// The identity the document gives an embedded file: the path as the scene names it and a stamp
+// (the file's modification time in seconds since 1970, or a module resource's id).
+struct EmbeddedKey {
+    std::wstring path;
+    int64_t stamp = 0;
+    auto operator<=>(const EmbeddedKey&) const = default;
+};
+
+// Which table of the resource-manager section a file goes to: pictures become textures when
+// the document is loaded; every other file (sounds, effect sources, meshes) is kept as bytes.
+enum class EmbeddedTable { Pictures, Files };
+
+// Every file a scene uses, gathered while the description is converted, and written as the
+// document's resource-manager section. Files are read (and pictures decoded) when they are
+// added, so a missing or unreadable file is reported at the field that names it.
+class EmbeddedFiles {
+public:
+    // Relative paths in the scene are taken from sceneFolder; module links to "common_res.dll"
+    // are served from commonModule.
+    EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule);
+
+    // A file named by the scene: read once, embedded under its key. Pictures must decode.
+    EmbeddedKey AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place);
+    // The bytes of a file named by the scene, for fields that carry a file by value.
+    std::vector<uint8_t> ReadFile(const std::string& writtenPath, const PackPlace& place) const;
+    // A resource of a module named by a link (path = module file name, stamp = id), of the given
+    // resource type ("DDS" for pictures, meshes and records, RT_RCDATA for effect sources).
+    void AddModuleResource(const EmbeddedKey& key, EmbeddedTable table, const wchar_t* type,
+                           const PackPlace& place);
+
+    // The resource-manager section: class header "DS_DocResManager" with version 3, then the
+    // tables of pictures (A), picture delays (B), other files (C) and GUID images (D).
+    void Write(DS_IOF_Virtual& stream) const;
+
+    using RecordList = std::vector<ResourceRecord>;
+    const std::map<EmbeddedKey, RecordList>& Pictures() const { return pictures_; }
+    const std::map<EmbeddedKey, RecordList>& Files() const { return files_; }
+
+    static constexpr const wchar_t* kCommonModuleName = L"common_res.dll";
+
+private:
+    std::filesystem::path Resolve(const std::string& writtenPath, const PackPlace& place) const;
+    const ResourceModule& ModuleNamed(const std::wstring& name, const PackPlace& place);
+    std::map<EmbeddedKey, RecordList>& TableOf(EmbeddedTable table);
+
+    std::filesystem::path sceneFolder_;
+    std::filesystem::path commonModulePath_;
+    std::map<std::wstring, std::unique_ptr<ResourceModule>> modules_;  // by lower-case name
+    std::map<std::string, EmbeddedKey> filesByWrittenPath_;
+    std::map<EmbeddedKey, RecordList> pictures_;
+    std::map<EmbeddedKey, RecordList> files_;
+};
+
+}  // namespace gwpack

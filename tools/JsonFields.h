@@ -1,0 +1,524 @@
+#pragma once
+// The scene description side of the field lists: a visitor that fills an object from a JSON
+// object by the names its class declares in Fields(v). Whatever the description leaves out keeps
+// the value the class's constructor gave it; a name no class of the section declares is an error.
+//
+// A class's JSON object holds its own fields and those of its bases side by side:
+//     {"Class": "DS_FlowConstructor", "Direction": 270, "Count": 40, "Name": "Drops"}
+// A bare name belongs to the most derived class that declares it (as in C++); a base's field
+// that a derived class hides is reached through an object named after the base:
+//     {"Speed": 120.0, "DS_ViewObjCtrl": {"Speed": 60}}
+// Members that are sections of their own (a timeline, a camera) are nested objects; lists are
+// arrays; a position that holds one of several classes (a slide's layer, its objects) is an
+// object whose "Class" names the class.
+//
+// One conversion per value type lives here (JsonValues), nothing per class: a class the player
+// knows is described in JSON as soon as it lists its fields.
+
+#include <windows.h>
+#include <d3dx9math.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "document/FieldList.h"
+#include "params/FontMediaParam.h"
+#include "params/MediaColor.h"
+#include "params/MediaParamT.h"
+#include "params/MediaQuad.h"
+#include "params/MediaRectangle.h"
+#include "params/MediaSector.h"
+#include "tools/EmbeddedFiles.h"
+#include "tools/PackError.h"
+#include "tools/WideText.h"
+
+namespace gwpack {
+
+using Json = nlohmann::json;
+
+// What every conversion may need: where it is (for messages) and where files go.
+struct PackContext {
+    PackPlace place;
+    EmbeddedFiles* files = nullptr;
+};
+
+template <class T> void ApplyJson(const Json& value, T& field, PackContext& context);
+template <class T> void ApplyDefault(T& field, PackContext& context);
+template <class T> void ApplySection(const Json& object, T& section, PackContext& context,
+                                     const std::set<std::string>& alreadyUsed = {});
+
+// The polymorphic positions: a table per reader family root of the classes the packer can make
+// by name (SceneClasses.h fills it).
+template <class Root>
+class PackableFamily {
+public:
+    using Make = std::unique_ptr<Root> (*)(const Json& object, PackContext& context);
+
+    static std::map<std::wstring, Make>& Classes() {
+        static std::map<std::wstring, Make> classes;
+        return classes;
+    }
+};
+
+// Registers class T at the family of Root under its document class name.
+template <class T, class Root>
+struct PackableClass {
+    PackableClass() { PackableFamily<Root>::Classes()[T::kClassName] = &Make; }
+
+    static std::unique_ptr<Root> Make(const Json& object, PackContext& context) {
+        auto made = std::make_unique<T>();
+        ApplySection(object, *made, context, {"Class"});
+        return made;
+    }
+};
+
+namespace json_detail {
+
+inline std::string NameOf(const wchar_t* name) { return Utf8FromWide(name); }
+
+// The names a class declares itself (not those of its bases).
+class NameCollector {
+public:
+    static constexpr bool kReading = true;
+    int32_t Version() const { return std::numeric_limits<int32_t>::max(); }
+
+    template <class T>
+    void operator()(const wchar_t* name, T&, int32_t = 0) {
+        names.insert(NameOf(name));
+    }
+    template <class Base>
+    void Section(Base&, int32_t = 0) {}
+
+    std::set<std::string> names;
+};
+
+// Which keys of which JSON objects a section has used; the rest are unknown names.
+class KeyUse {
+public:
+    void Track(const Json& object) { used_[&object]; }
+    void Use(const Json& object, const std::string& key) { used_[&object].insert(key); }
+
+    // The first key of a tracked object that nothing used, or nothing.
+    std::optional<std::string> FirstUnused() const {
+        for (const auto& [object, keys] : used_) {
+            for (auto item = object->begin(); item != object->end(); ++item) {
+                if (!keys.count(item.key())) return item.key();
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::map<const Json*, std::set<std::string>> used_;
+};
+
+// A JSON object in which a class level looks its names up; names declared by a more derived
+// level are not this level's when written bare.
+struct Source {
+    const Json* object;
+    std::set<std::string> hidden;
+};
+
+template <class T> void VisitLevel(T& object, std::vector<Source> sources, PackContext& context, KeyUse& use);
+
+class JsonFieldVisitor {
+public:
+    static constexpr bool kReading = true;
+
+    JsonFieldVisitor(std::vector<Source> sources, std::set<std::string> ownNames, PackContext& context, KeyUse& use)
+        : sources_(std::move(sources)), ownNames_(std::move(ownNames)), context_(&context), use_(&use) {}
+
+    // Descriptions state the newest layout.
+    int32_t Version() const { return std::numeric_limits<int32_t>::max(); }
+
+    template <class T>
+    void operator()(const wchar_t* name, T& field, int32_t /*since*/ = 0) {
+        const std::string key = NameOf(name);
+        PackPlace::Scope scope(context_->place, key);
+        if (const Json* value = Find(key)) {
+            ApplyJson(*value, field, *context_);
+        } else {
+            ApplyDefault(field, *context_);
+        }
+    }
+
+    template <class Base>
+    void Section(Base& base, int32_t /*since*/ = 0) {
+        const std::string baseName = NameOf(Base::kClassName);
+        std::vector<Source> baseSources;
+        // An object named after the base speaks for the base alone, so it comes first.
+        for (const Source& source : sources_) {
+            if (source.object->contains(baseName)) {
+                const Json& explicitObject = (*source.object)[baseName];
+                use_->Use(*source.object, baseName);
+                PackPlace::Scope scope(context_->place, baseName);
+                if (!explicitObject.is_object()) context_->place.Fail("expects an object of the fields of " + baseName);
+                use_->Track(explicitObject);
+                baseSources.push_back(Source{&explicitObject, {}});
+            }
+        }
+        for (const Source& source : sources_) {
+            Source inherited = source;
+            inherited.hidden.insert(ownNames_.begin(), ownNames_.end());
+            baseSources.push_back(std::move(inherited));
+        }
+        VisitLevel(base, std::move(baseSources), *context_, *use_);
+    }
+
+private:
+    const Json* Find(const std::string& key) {
+        for (const Source& source : sources_) {
+            if (source.hidden.count(key)) continue;
+            const auto found = source.object->find(key);
+            if (found == source.object->end()) continue;
+            use_->Use(*source.object, key);
+            return &*found;
+        }
+        return nullptr;
+    }
+
+    std::vector<Source> sources_;
+    std::set<std::string> ownNames_;
+    PackContext* context_;
+    KeyUse* use_;
+};
+
+template <class T>
+void VisitLevel(T& object, std::vector<Source> sources, PackContext& context, KeyUse& use) {
+    static_assert(gw::DeclaresFields<T, JsonFieldVisitor>,
+                  "a class must list its fields (Fields) to be described in a scene description");
+    NameCollector collector;
+    object.Fields(collector);
+    JsonFieldVisitor visitor(std::move(sources), std::move(collector.names), context, use);
+    object.Fields(visitor);
+}
+
+// --- value conversions -------------------------------------------------------------------
+
+template <class T> inline constexpr bool kUnsupported = false;
+
+template <class T> struct IsVector : std::false_type {};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T> struct OwningPointer : std::false_type {};
+template <class P> struct OwningPointer<std::unique_ptr<P>> : std::true_type { using Pointee = P; };
+template <class P> struct OwningPointer<std::shared_ptr<P>> : std::true_type { using Pointee = P; };
+
+// The value type of a single-value parameter (MediaParamTB<V> and everything built on it).
+template <class V> V ParamValueOf(const MediaParamTB<V>&);
+template <class T>
+concept SingleValueParam = requires(const T& parameter) { ParamValueOf(parameter); };
+
+inline const char* KindOf(const Json& value) { return value.type_name(); }
+
+template <class Integer>
+Integer IntegerFrom(const Json& value, PackContext& context) {
+    constexpr auto low = std::numeric_limits<Integer>::min();
+    constexpr auto high = std::numeric_limits<Integer>::max();
+    const std::string range = "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+    if (!value.is_number_integer()) context.place.Fail(std::string("expects ") + range + ", not " + KindOf(value));
+    bool inside;
+    if (value.is_number_unsigned()) {
+        inside = value.get<uint64_t>() <= static_cast<uint64_t>(high);
+    } else {
+        const int64_t number = value.get<int64_t>();
+        inside = (low == 0 ? number >= 0 : number >= static_cast<int64_t>(low)) &&
+                 (number < 0 || static_cast<uint64_t>(number) <= static_cast<uint64_t>(high));
+    }
+    if (!inside) context.place.Fail("value " + value.dump() + " is out of range: expects " + range);
+    return value.is_number_unsigned() ? static_cast<Integer>(value.get<uint64_t>())
+                                      : static_cast<Integer>(value.get<int64_t>());
+}
+
+inline float FloatFrom(const Json& value, PackContext& context) {
+    if (!value.is_number()) context.place.Fail(std::string("expects a number, not ") + KindOf(value));
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        context.place.Fail("value " + value.dump() + " is out of range for a float");
+    }
+    return static_cast<float>(number);
+}
+
+inline std::wstring TextFrom(const Json& value, PackContext& context) {
+    if (!value.is_string()) context.place.Fail(std::string("expects a string, not ") + KindOf(value));
+    try {
+        return WideFromUtf8(value.get<std::string>());
+    } catch (const std::invalid_argument&) {
+        context.place.Fail("the text is not valid UTF-8");
+    }
+}
+
+// A member of a small JSON object ({"x": 1, "y": 2}), converted at its own place.
+template <class T>
+void ApplyMember(const Json& object, const char* key, T& field, PackContext& context, KeyUse& use) {
+    const auto found = object.find(key);
+    if (found == object.end()) return;
+    use.Use(object, key);
+    PackPlace::Scope scope(context.place, key);
+    ApplyJson(*found, field, context);
+}
+
+inline void RequireObject(const Json& value, const char* what, PackContext& context) {
+    if (!value.is_object()) context.place.Fail(std::string("expects ") + what + ", not " + KindOf(value));
+}
+
+inline void RejectUnknownMembers(const KeyUse& use, PackContext& context) {
+    if (const std::optional<std::string> unknown = use.FirstUnused()) {
+        PackPlace::Scope scope(context.place, *unknown);
+        context.place.Fail("unknown field (no class of this object declares \"" + *unknown + "\")");
+    }
+}
+
+// Slides are named in messages by number and name rather than by list position.
+template <class E>
+constexpr bool IsSlide() {
+    if constexpr (OwningPointer<E>::value) {
+        using Pointee = typename OwningPointer<E>::Pointee;
+        if constexpr (gw::StreamSection<Pointee>) {
+            return std::wstring_view(Pointee::kClassName) == L"DS_SlideContainer";
+        }
+    }
+    return false;
+}
+
+class SlideScope {
+public:
+    SlideScope(PackPlace& place, bool active, size_t index, const Json& slide) : place_(place), active_(active) {
+        if (!active_) return;
+        const auto name = slide.is_object() ? slide.find("Name") : slide.end();
+        place_.EnterSlide(index, name != slide.end() && name->is_string() ? name->get<std::string>() : "");
+    }
+    ~SlideScope() {
+        if (active_) place_.LeaveSlide();
+    }
+    SlideScope(const SlideScope&) = delete;
+    SlideScope& operator=(const SlideScope&) = delete;
+
+private:
+    PackPlace& place_;
+    bool active_;
+};
+
+// An array of exactly n elements, each converted at its index.
+template <class Each>
+void ApplyArray(const Json& value, size_t n, const char* what, PackContext& context, Each each) {
+    if (!value.is_array() || value.size() != n) {
+        context.place.Fail(std::string("expects ") + what + " (an array of " + std::to_string(n) + ")");
+    }
+    for (size_t i = 0; i < n; ++i) {
+        PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+        each(value[i], i);
+    }
+}
+
+// "#RRGGBB" as one writes colours, stored as 0x00BBGGRR; or the stored number itself.
+inline unsigned long ColorFrom(const Json& value, PackContext& context) {
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        const bool hex = text.size() == 7 && text[0] == '#' &&
+                         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!hex) context.place.Fail("colour \"" + text + "\" is not of the form \"#RRGGBB\"");
+        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
+        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    }
+    if (value.is_number_integer()) {
+        const unsigned long stored = IntegerFrom<uint32_t>(value, context);
+        if (stored > 0xFFFFFF) context.place.Fail("colour " + value.dump() + " is out of range: expects 0 to 0xFFFFFF");
+        return stored;
+    }
+    context.place.Fail(std::string("expects a colour \"#RRGGBB\", not ") + KindOf(value));
+}
+
+template <class V>
+V PlainValueFrom(const Json& value, PackContext& context) {
+    V result{};
+    ApplyJson(value, result, context);
+    return result;
+}
+
+}  // namespace json_detail
+
+template <class T>
+void ApplyJson(const Json& value, T& field, PackContext& context) {
+    using namespace json_detail;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (value.is_boolean()) {
+            field = value.get<bool>();
+        } else {
+            field = IntegerFrom<uint8_t>(value, context) != 0;
+        }
+    } else if constexpr (std::is_same_v<T, char>) {
+        if (value.is_string() && value.get<std::string>().size() == 1) {
+            field = value.get<std::string>()[0];
+        } else {
+            field = static_cast<char>(IntegerFrom<int8_t>(value, context));
+        }
+    } else if constexpr (std::is_integral_v<T>) {
+        field = IntegerFrom<T>(value, context);
+    } else if constexpr (std::is_same_v<T, float>) {
+        field = FloatFrom(value, context);
+    } else if constexpr (std::is_enum_v<T>) {
+        field = static_cast<T>(IntegerFrom<std::underlying_type_t<T>>(value, context));
+    } else if constexpr (std::is_same_v<T, std::wstring>) {
+        field = TextFrom(value, context);
+    } else if constexpr (std::is_same_v<T, POINT>) {
+        ApplyArray(value, 2, "a point [x, y]", context, [&](const Json& item, size_t i) {
+            (i == 0 ? field.x : field.y) = IntegerFrom<int32_t>(item, context);
+        });
+    } else if constexpr (std::is_same_v<T, D3DXVECTOR3>) {
+        ApplyArray(value, 3, "a vector [x, y, z]", context, [&](const Json& item, size_t i) {
+            (i == 0 ? field.x : i == 1 ? field.y : field.z) = FloatFrom(item, context);
+        });
+    } else if constexpr (std::is_base_of_v<MediaColor, T>) {
+        field.Set(ColorFrom(value, context));
+    } else if constexpr (std::is_base_of_v<MediaSector, T>) {
+        RequireObject(value, "an object {\"Direction\": degrees, \"Spread\": degrees}", context);
+        KeyUse use;
+        use.Track(value);
+        unsigned int direction = field.Direction();
+        unsigned int spread = field.Spread();
+        ApplyMember(value, "Direction", direction, context, use);
+        ApplyMember(value, "Spread", spread, context, use);
+        RejectUnknownMembers(use, context);
+        field.Set(direction);
+        field.spread.Set(spread);
+    } else if constexpr (std::is_base_of_v<MediaRectangle, T>) {
+        RequireObject(value, "an object {\"Left\", \"Right\", \"Top\", \"Bottom\", \"ExtraX\", \"ExtraY\"}", context);
+        KeyUse use;
+        use.Track(value);
+        ApplyMember(value, "Left", field.left, context, use);
+        ApplyMember(value, "Right", field.right, context, use);
+        ApplyMember(value, "Top", field.top, context, use);
+        ApplyMember(value, "Bottom", field.bottom, context, use);
+        ApplyMember(value, "ExtraX", field.extraX, context, use);
+        ApplyMember(value, "ExtraY", field.extraY, context, use);
+        RejectUnknownMembers(use, context);
+    } else if constexpr (std::is_base_of_v<MediaQuad, T>) {
+        ApplyArray(value, MediaQuad::kCorners, "four corners [x, y, z]", context,
+                   [&](const Json& item, size_t i) { ApplyJson(item, field.corners[i], context); });
+    } else if constexpr (std::is_base_of_v<FontMediaParam, T>) {
+        RequireObject(value, "an object {\"Height\", \"Weight\", \"Italic\", \"Face\"}", context);
+        KeyUse use;
+        use.Track(value);
+        FontDescription font = field.Value();
+        ApplyMember(value, "Height", font.height, context, use);
+        ApplyMember(value, "Weight", font.weight, context, use);
+        ApplyMember(value, "Italic", font.italic, context, use);
+        ApplyMember(value, "Face", font.face, context, use);
+        RejectUnknownMembers(use, context);
+        field.Set(font);
+    } else if constexpr (SingleValueParam<T>) {
+        using V = decltype(ParamValueOf(field));
+        field.Set(PlainValueFrom<V>(value, context));
+    } else if constexpr (std::is_same_v<T, ResourceRecord>) {
+        // A file carried by value: its bytes and the path it came from.
+        const std::wstring path = TextFrom(value, context);
+        auto bytes = context.files->ReadFile(value.get<std::string>(), context.place);
+        ResourceRecord record;
+        record.path = path;
+        record.size = static_cast<int32_t>(bytes.size());
+        if (!bytes.empty()) {
+            record.data = std::make_unique<uint8_t[]>(bytes.size());
+            std::copy(bytes.begin(), bytes.end(), record.data.get());
+        }
+        field = std::move(record);
+    } else if constexpr (std::is_same_v<T, NamedBlob>) {
+        const std::wstring path = TextFrom(value, context);
+        auto bytes = context.files->ReadFile(value.get<std::string>(), context.place);
+        NamedBlob blob;
+        blob.name = path;
+        blob.size = static_cast<int32_t>(bytes.size());
+        if (!bytes.empty()) {
+            blob.data = std::make_unique<uint8_t[]>(bytes.size());
+            std::copy(bytes.begin(), bytes.end(), blob.data.get());
+        }
+        field = std::move(blob);
+    } else if constexpr (IsVector<T>::value) {
+        if (!value.is_array()) context.place.Fail(std::string("expects an array, not ") + KindOf(value));
+        T items;
+        for (size_t i = 0; i < value.size(); ++i) {
+            PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+            SlideScope slide(context.place, IsSlide<typename T::value_type>(), i, value[i]);
+            items.emplace_back();
+            ApplyJson(value[i], items.back(), context);
+        }
+        field = std::move(items);
+    } else if constexpr (OwningPointer<T>::value) {
+        using Pointee = typename OwningPointer<T>::Pointee;
+        RequireObject(value, "an object", context);
+        if constexpr (gw::kReaderFamily<Pointee>) {
+            const auto named = value.find("Class");
+            if (named == value.end() || !named->is_string()) {
+                context.place.Fail("expects \"Class\": the name of the class to make here");
+            }
+            std::wstring className;
+            {
+                PackPlace::Scope scope(context.place, "Class");
+                className = TextFrom(*named, context);
+            }
+            const auto& classes = PackableFamily<Pointee>::Classes();
+            const auto make = classes.find(className);
+            if (make == classes.end()) {
+                PackPlace::Scope scope(context.place, "Class");
+                context.place.Fail("unknown class \"" + named->get<std::string>() + "\" at this position");
+            }
+            field = make->second(value, context);
+        } else {
+            auto made = std::make_unique<Pointee>();
+            ApplySection(value, *made, context);
+            field = std::move(made);
+        }
+    } else if constexpr (gw::StreamSection<T>) {
+        ApplySection(value, field, context);
+    } else {
+        static_assert(kUnsupported<T>, "no scene-description conversion for this field type");
+    }
+}
+
+// A field the description leaves out keeps its value; what it contains is still walked, so
+// that the files its defaults name are embedded and missing objects are reported.
+template <class T>
+void ApplyDefault(T& field, PackContext& context) {
+    using namespace json_detail;
+    if constexpr (IsVector<T>::value) {
+        for (size_t i = 0; i < field.size(); ++i) {
+            PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+            ApplyDefault(field[i], context);
+        }
+    } else if constexpr (OwningPointer<T>::value) {
+        using Pointee = typename OwningPointer<T>::Pointee;
+        if constexpr (gw::kReaderFamily<Pointee>) {
+            // Which class belongs here cannot be guessed, and a document cannot hold nothing.
+            if (!field) context.place.Fail("missing: give an object with \"Class\"");
+        } else {
+            if (!field) field.reset(new Pointee());
+            ApplySection(Json::object(), *field, context);
+        }
+    } else if constexpr (gw::StreamSection<T> && !SingleValueParam<T>) {
+        ApplySection(Json::object(), field, context);
+    }
+}
+
+template <class T>
+void ApplySection(const Json& object, T& section, PackContext& context, const std::set<std::string>& alreadyUsed) {
+    using namespace json_detail;
+    RequireObject(object, ("an object of the fields of " + NameOf(T::kClassName)).c_str(), context);
+    KeyUse use;
+    use.Track(object);
+    for (const auto& key : alreadyUsed) use.Use(object, key);
+    VisitLevel(section, {Source{&object, {}}}, context, use);
+    RejectUnknownMembers(use, context);
+}
+
+}  // namespace gwpack

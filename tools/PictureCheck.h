@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace gwpack {
+
+struct PictureSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Decodes the first frame of a picture file (PNG, JPEG, BMP, GIF, TIFF, DDS, ICO) with the
+// Windows imaging component: its size, or nothing when the bytes are not a picture it can read
+// completely, so that the packer refuses a picture the player would show as a blank.
+std::optional<PictureSize> ReadablePicture(const std::vector<uint8_t>& bytes);
+
+}  // namespace gwpack

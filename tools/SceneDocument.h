@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/StreamWriter.h"
+#include "tools/EmbeddedFiles.h"
+#include "tools/JsonFields.h"
+
+namespace gwpack {
+
+// The header string every scene document starts with. The player accepts any text; the
+// authoring tool's documents carry this one.
+inline constexpr const wchar_t* kDocumentHeader = L"QRT v 4.0.0";
+
+// Reads and parses a scene description. Syntax errors name the file, line and column.
+Json ParseSceneFile(const std::filesystem::path& file);
+
+// The document of a scene description: the header, the root section made from the description
+// (Root is the slide show) and the resource-manager section with every file the scene uses.
+// Throws PackError naming the file, slide and field of the first problem.
+template <class Root>
+std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
+                                  const std::filesystem::path& sceneFolder,
+                                  const std::filesystem::path& commonModule) {
+    EmbeddedFiles files(sceneFolder, commonModule);
+    PackContext context{PackPlace(fileLabel), &files};
+    Root root;
+    ApplySection(description, root, context);
+    DS_IOF_W stream;
+    stream.WriteString(kDocumentHeader);
+    try {
+        gw::WriteSection(root, stream);
+    } catch (const std::logic_error& problem) {
+        // An object the description left incomplete (for example an empty entry of a list).
+        context.place.Fail(problem.what());
+    }
+    files.Write(stream);
+    return stream.TakeBytes();
+}
+
+// Writes bytes to a file so that it either holds all of them or is left as it was: the bytes go
+// to a temporary file beside it, which then replaces the target.
+void WriteFileWhole(const std::filesystem::path& target, const std::vector<uint8_t>& bytes);
+
+}  // namespace gwpack
