@@ -8,6 +8,7 @@
 #include "host/CommandLine.h"
 #include "host/ErrorText.h"
 #include "host/PasswordChange.h"
+#include "host/ScreenSettings.h"
 #include "host/SaverErrors.h"
 #include "resources/resource.h"
 
@@ -210,6 +211,12 @@ LRESULT CALLBACK CD3DScreensaver::WindowProcedure(HWND window, UINT message, WPA
 // ---- Start-up ---------------------------------------------------------------------------------
 
 HRESULT CD3DScreensaver::InitializeWithCommandLine(HINSTANCE instance, std::wstring_view commandLine) {
+    InitializeWindows(instance, commandLine);
+    InitializeDirect3D();
+    return S_OK;
+}
+
+void CD3DScreensaver::InitializeWindows(HINSTANCE instance, std::wstring_view commandLine) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
 
     instance_ = instance;
@@ -226,32 +233,33 @@ HRESULT CD3DScreensaver::InitializeWithCommandLine(HINSTANCE instance, std::wstr
 
     // Without a preview window no timer can ever arrive: skip the wait instead of hanging.
     if (mode_ == SaverMode::Preview && mainWindow_) RunPreviewHandshake();
+}
 
+void CD3DScreensaver::InitializeDirect3D() {
     if (FAILED(direct3DLibrary_.CreateDirect3D(D3D_SDK_VERSION, direct3D_))) {
         RecordError(SAVER_E_NODIRECT3D);
-        return S_OK;
+        return;
     }
 
     HRESULT result = AddSoftwareRasterizer();
     if (FAILED(result)) {
         RecordError(result);
-        return S_OK;
+        return;
     }
 
     result = BuildAdapterList();
     if (FAILED(result)) {
         RecordError(result);
-        return S_OK;
+        return;
     }
     if (!HasCompatibleDevices()) {
         RecordError(SAVER_E_NOCOMPATIBLEDEVICES);
-        return S_OK;
+        return;
     }
 
     LoadSettings();
 
     if (mode_ == SaverMode::FullScreen || mode_ == SaverMode::Windowed) CreateMediaPlayer(mainWindow_);
-    return S_OK;
 }
 
 void CD3DScreensaver::SetTitle(std::wstring_view title) {
@@ -495,13 +503,37 @@ void CD3DScreensaver::UpdateErrorBox() {
 }
 
 // ---- Adapters, draw units and the application clock ------------------------------------------
-// With no adapter list every start-up check passes and no draw unit is made.
 
-HRESULT CD3DScreensaver::BuildAdapterList() { return S_OK; }
-bool CD3DScreensaver::HasCompatibleDevices() const { return true; }
-void CD3DScreensaver::FreeAdapterList() {}
-void CD3DScreensaver::ResetAppClock() {}
-void CD3DScreensaver::SetUpDrawUnits() {}
-void CD3DScreensaver::DrawAllUnits() {}
-void CD3DScreensaver::TearDownUnits() { direct3D_.Reset(); }
-bool CD3DScreensaver::HasDrawUnits() const { return false; }
+HRESULT CD3DScreensaver::BuildAdapterList() {
+    return adapters_.Build(direct3D_.Get(), frameLoopBridge_, deviceOptions_, frameLoopBridge_);
+}
+bool CD3DScreensaver::HasCompatibleDevices() const { return adapters_.HasCompatibleDevice(); }
+void CD3DScreensaver::FreeAdapterList() { adapters_.Clear(); }
+void CD3DScreensaver::ResetAppClock() { frameLoop_.Clock().Start(); }
+
+void CD3DScreensaver::SetUpDrawUnits() {
+    deviceOptions_.registryKeyPath = registryKeyPath_;
+    const UnitLayout layout = mode_ == SaverMode::FullScreen ? UnitLayout::FullScreen
+                              : mode_ == SaverMode::Preview  ? UnitLayout::Preview
+                                                             : UnitLayout::Windowed;
+    frameLoop_.SetUpDrawUnits(layout, direct3D_.Get(), mainWindow_);
+    totalDrawingRect_ = frameLoop_.TotalRect();
+    if (layout != UnitLayout::FullScreen) currentDrawingRect_ = frameLoop_.CurrentRect();
+}
+
+void CD3DScreensaver::DrawAllUnits() { frameLoop_.DrawAllUnits(); }
+
+void CD3DScreensaver::TearDownUnits() {
+    frameLoop_.TearDownUnits();
+    direct3D_.Reset();
+}
+
+bool CD3DScreensaver::HasDrawUnits() const { return frameLoop_.UnitCount() > 0; }
+
+void CD3DScreensaver::ReadScreenSettings(HKEY key) {
+    ::ReadScreenSettings(key, frameLoopBridge_, adapters_, allScreensSame_);
+}
+
+void CD3DScreensaver::WriteScreenSettings(HKEY key) {
+    ::WriteScreenSettings(key, frameLoopBridge_, adapters_, allScreensSame_);
+}

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/AdapterList.h"
 #include "host/Direct3DLibrary.h"
+#include "host/FrameLoop.h"
+#include "host/FrameLoopBridge.h"
 #include "host/SaverMode.h"
 #include "host/ScreenRecord.h"
 
@@ -73,10 +76,32 @@ public:
     bool InErrorMode() const { return errorMode_; }
     HRESULT ErrorCode() const { return errorCode_; }
 
+    // ---- Adapters, draw units and the frame (for the application and its dialogs) ------------
+    // The selected unit's device (not owned) and its back buffer, valid from SelectDrawUnit on.
+    IDirect3DDevice9* CurrentDevice() const { return frameLoop_.CurrentDevice(); }
+    const D3DSURFACE_DESC& CurrentBackBufferDesc() const { return frameLoop_.BackBufferDesc(); }
+    // Seconds since the saver loop started; the same for every unit within one frame.
+    float AppTime() const { return frameLoop_.AppTime(); }
+    UINT DrawUnitCount() const { return frameLoop_.UnitCount(); }
+    const RECT& TotalDrawingRect() const { return totalDrawingRect_; }
+    const RECT& CurrentDrawingRect() const { return currentDrawingRect_; }
+    AdapterList& Adapters() { return adapters_; }
+    DeviceOptions& DeviceSettings() { return deviceOptions_; }
+    DWORD AllScreensSame() const { return allScreensSame_; }
+    void SetAllScreensSame(DWORD value) { allScreensSame_ = value; }
+    // The per-screen settings under an open settings key.
+    void ReadScreenSettings(HKEY key);
+    void WriteScreenSettings(HKEY key);
+
 protected:
     // ---- Start-up steps -----------------------------------------------------------------------
-    // Initialize for a given command line (the program name first, as Windows passes it).
+    // Initialize for a given command line (the program name first, as Windows passes it): the
+    // windows part, then the Direct3D part.
     HRESULT InitializeWithCommandLine(HINSTANCE instance, std::wstring_view commandLine);
+    // Thread priority, mode, screens, saver windows and the preview handshake.
+    void InitializeWindows(HINSTANCE instance, std::wstring_view commandLine);
+    // The Direct3D object, the adapters, the settings and the media player.
+    void InitializeDirect3D();
     HRESULT CreateSaverWindows();
     // Waits, dispatching the preview window's messages, until its start-up timer has fired.
     void RunPreviewHandshake();
@@ -145,6 +170,15 @@ protected:
     // devices) after it.
     Direct3DLibrary direct3DLibrary_;
     Microsoft::WRL::ComPtr<IDirect3D9> direct3D_;
+
+    // ---- Adapters and draw units ---------------------------------------------------------------
+    // Declared after the Direct3D object: the units' devices go before it and before the library.
+    friend class FrameLoopBridge;
+    DeviceOptions deviceOptions_;
+    AdapterList adapters_;
+    DWORD allScreensSame_ = 0;
+    FrameLoopBridge frameLoopBridge_{*this};
+    FrameLoop frameLoop_{frameLoopBridge_, frameLoopBridge_, adapters_, deviceOptions_};
 
 private:
     void RegisterWindowClass();
