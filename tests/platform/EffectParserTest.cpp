@@ -178,7 +178,7 @@ TEST(EffectParser, ResolvesPassAssignments) {
     };
     ASSERT_EQ(std::size(table), a.size());
     for (size_t i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE("assignment " + std::to_string(i));
+        SCOPED_TRACE(::testing::Message() << "assignment " << i);
         const Expected& e = table[i];
         EXPECT_EQ(e.kind, a[i].kind);
         EXPECT_EQ(e.index, a[i].index);
