@@ -54,6 +54,7 @@ public:
     // Every device created, in order (the fake keeps one reference of its own).
     std::vector<Microsoft::WRL::ComPtr<FakeDirect3DDevice9>> devices;
     std::vector<std::string> log;
+    ULONG RefCount() const { return refs_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
