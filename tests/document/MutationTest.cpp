@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "document/DocumentLoader.h"
+#include "document/StreamWriter.h"
+#include "tests/document/SampleDocument.h"
+
+namespace {
+
+// A copy of a document placed so that its last byte is the last byte of a page and the page
+// after it is inaccessible: a read one byte past the document ends the test program.
+class GuardedCopy {
+public:
+    explicit GuardedCopy(const std::vector<uint8_t>& bytes) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const size_t page = info.dwPageSize;
+        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
+        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (!base_) return;
+        DWORD old = 0;
+        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
+        data_ = base_ + dataPages * page - bytes.size();
+        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+        size_ = bytes.size();
+    }
+    ~GuardedCopy() {
+        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+    }
+    GuardedCopy(const GuardedCopy&) = delete;
+    GuardedCopy& operator=(const GuardedCopy&) = delete;
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+enum class Outcome { Loaded, Unreadable, Other };
+
+// Loads a variant; a variant that loads must also write back into a document that loads to
+// the same bytes again (the objects it produced are whole).
+Outcome LoadVariant(const std::vector<uint8_t>& bytes, std::string& problem) {
+    GuardedCopy copy(bytes);
+    if (!copy.data()) {
+        problem = "no memory for the guarded copy";
+        return Outcome::Other;
+    }
+    try {
+        auto document = LoadDocument<sample::Show, sample::Resources>(copy.data(), copy.size());
+        if (!document.root || !document.resources) {
+            problem = "loaded without a root or resources";
+            return Outcome::Other;
+        }
+        DS_IOF_W first;
+        first.WriteString(document.header);
+        document.root->Write(first);
+        document.resources->Write(first);
+        auto again = LoadDocument<sample::Show, sample::Resources>(first.Bytes().data(), first.Bytes().size());
+        DS_IOF_W second;
+        second.WriteString(again.header);
+        again.root->Write(second);
+        again.resources->Write(second);
+        if (first.Bytes() != second.Bytes()) {
+            problem = "a loaded variant does not write back stably";
+            return Outcome::Other;
+        }
+        return Outcome::Loaded;
+    } catch (HRESULT code) {
+        if (code == SAVER_E_MEDIANOTFOUND) return Outcome::Unreadable;
+        problem = "threw another code";
+    } catch (const std::bad_alloc&) {
+        problem = "ran out of memory";
+    } catch (const std::exception& e) {
+        problem = std::string("threw ") + e.what();
+    }
+    return Outcome::Other;
+}
+
+struct Tally {
+    int loaded = 0;
+    int unreadable = 0;
+};
+
+void Check(const std::vector<uint8_t>& variant, const std::string& label, Tally& tally) {
+    std::string problem;
+    switch (LoadVariant(variant, problem)) {
+        case Outcome::Loaded: ++tally.loaded; break;
+        case Outcome::Unreadable: ++tally.unreadable; break;
+        case Outcome::Other: ADD_FAILURE() << label << ": " << problem; break;
+    }
+}
+
+TEST(DocumentMutation, EveryTruncationIsUnreadable) {
+    const auto document = sample::BuildDocument(48);
+    Tally tally;
+    for (size_t length = 0; length < document.size(); ++length) {
+        Check(std::vector<uint8_t>(document.begin(), document.begin() + length), "cut at " + std::to_string(length),
+              tally);
+    }
+    // Nothing is read after the resource manager, so only the whole document loads.
+    EXPECT_EQ(tally.loaded, 0);
+    EXPECT_EQ(tally.unreadable, static_cast<int>(document.size()));
+    std::string problem;
+    EXPECT_EQ(LoadVariant(document, problem), Outcome::Loaded) << problem;
+}
+
+// Deterministic damage: single and multiple byte changes, lengths and counts turned huge or
+// negative, and runs of bytes overwritten, each of which loads or is unreadable.
+TEST(DocumentMutation, DamagedBytesLoadOrAreUnreadable) {
+    const auto document = sample::BuildDocument(48);
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<size_t> offset(0, document.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const uint8_t loud[] = {0x00, 0x7F, 0x80, 0xFE, 0xFF};
+    Tally tally;
+    constexpr int kVariants = 4000;
+    for (int n = 0; n < kVariants; ++n) {
+        auto variant = document;
+        const int kind = n % 4;
+        if (kind == 0) {
+            variant[offset(random)] ^= static_cast<uint8_t>(1 + byte(random) % 255);
+        } else if (kind == 1) {
+            for (int k = 0; k < 4; ++k) variant[offset(random)] = static_cast<uint8_t>(byte(random));
+        } else if (kind == 2) {
+            const size_t at = offset(random);
+            for (size_t k = at; k < std::min(at + 4, variant.size()); ++k) variant[k] = loud[byte(random) % 5];
+        } else {
+            const size_t at = offset(random);
+            const size_t run = 1 + byte(random) % 32;
+            for (size_t k = at; k < std::min(at + run, variant.size()); ++k) variant[k] = static_cast<uint8_t>(byte(random));
+            variant.resize(variant.size() - byte(random) % 3);
+        }
+        Check(variant, "variant " + std::to_string(n), tally);
+    }
+    EXPECT_EQ(tally.loaded + tally.unreadable, kVariants);
+    // Both ends of the load must have been exercised, or the damage is not reaching the reader.
+    EXPECT_GT(tally.loaded, kVariants / 20);
+    EXPECT_GT(tally.unreadable, kVariants / 20);
+}
+
+// The guard itself: reading the byte after a guarded copy must fault, or the checks above
+// would prove nothing.
+TEST(DocumentMutation, GuardPageStopsReadsPastTheEnd) {
+    GuardedCopy copy(std::vector<uint8_t>(10, 1));
+    ASSERT_NE(copy.data(), nullptr);
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(VirtualQuery(copy.data() + copy.size(), &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_NOACCESS));
+    ASSERT_NE(VirtualQuery(copy.data() + copy.size() - 1, &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_READWRITE));
+}
+
+}  // namespace
