@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "document/ClassHeader.h"
+#include "document/DocResManager.h"
+#include "document/FileLink.h"
 #include "tools/PackError.h"
 #include "tools/PictureCheck.h"
 #include "tools/WideText.h"
@@ -19,16 +21,6 @@ namespace {
 std::wstring LowerCase(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     return text;
-}
-
-// Seconds since 1970-01-01 UTC of the file's last change, as the player's links store it.
-int64_t ModificationTime(const std::filesystem::path& file) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
-    const uint64_t ticks = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-    constexpr uint64_t kTicksTo1970 = 116444736000000000ull;  // 100 ns ticks from 1601 to 1970
-    if (ticks < kTicksTo1970) return 0;
-    return static_cast<int64_t>((ticks - kTicksTo1970) / 10000000ull);
 }
 
 ResourceRecord MakeRecord(std::vector<uint8_t> bytes, int32_t id, std::wstring module, std::wstring path) {
@@ -44,7 +36,7 @@ ResourceRecord MakeRecord(std::vector<uint8_t> bytes, int32_t id, std::wstring m
     return record;
 }
 
-void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<EmbeddedKey, EmbeddedFiles::RecordList>& table) {
+void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<LinkKey, EmbeddedFiles::RecordList>& table) {
     stream.WriteInt(static_cast<int32_t>(table.size()));
     for (const auto& [key, records] : table) {
         stream.WriteString(key.path);
@@ -84,7 +76,7 @@ std::vector<uint8_t> EmbeddedFiles::ReadFile(const std::string& writtenPath, con
     return bytes;
 }
 
-EmbeddedKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place) {
+LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place) {
     if (const auto known = filesByWrittenPath_.find(writtenPath); known != filesByWrittenPath_.end()) {
         const bool picture = pictures_.count(known->second) != 0;
         if (picture != (table == EmbeddedTable::Pictures)) {
@@ -100,7 +92,7 @@ EmbeddedKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable
     // of the packing machine do not end up in the screen saver.
     std::wstring stored = WideFromUtf8(writtenPath);
     std::replace(stored.begin(), stored.end(), L'/', L'\\');
-    EmbeddedKey key{stored, ModificationTime(Resolve(writtenPath, place))};
+    LinkKey key{stored, DS_FileLink3::ModificationStamp(Resolve(writtenPath, place).wstring())};
     auto& entry = TableOf(table)[key];
     if (entry.empty()) entry.push_back(MakeRecord(std::move(bytes), 0, L"", stored));
     filesByWrittenPath_.emplace(writtenPath, key);
@@ -124,7 +116,7 @@ const ResourceModule& EmbeddedFiles::ModuleNamed(const std::wstring& name, const
     return *module;
 }
 
-void EmbeddedFiles::AddModuleResource(const EmbeddedKey& key, EmbeddedTable table, const wchar_t* type,
+void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, const wchar_t* type,
                                       const PackPlace& place) {
     auto& entry = TableOf(table)[key];
     if (!entry.empty()) return;
@@ -148,12 +140,14 @@ void EmbeddedFiles::AddModuleResource(const EmbeddedKey& key, EmbeddedTable tabl
     entry.push_back(MakeRecord(std::move(*bytes), id, key.path, L""));
 }
 
-std::map<EmbeddedKey, EmbeddedFiles::RecordList>& EmbeddedFiles::TableOf(EmbeddedTable table) {
+std::map<LinkKey, EmbeddedFiles::RecordList>& EmbeddedFiles::TableOf(EmbeddedTable table) {
     return table == EmbeddedTable::Pictures ? pictures_ : files_;
 }
 
 void EmbeddedFiles::Write(DS_IOF_Virtual& stream) const {
-    WriteClassHeader(stream, L"DS_DocResManager", 3);
+    // The manager's own layout (its reader is DS_DocResManager::ReadBody); the packer has no
+    // device, so it states the tables here instead of filling a manager.
+    WriteClassHeader(stream, DS_DocResManager::kClassName, DS_DocResManager::kCurrentVersion);
     WriteRecordTable(stream, pictures_);
     stream.WriteInt(0);  // table B: no animated pictures, so no frame delays
     WriteRecordTable(stream, files_);

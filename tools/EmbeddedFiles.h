@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/LinkKey.h"
 #include "document/ResourceRecord.h"
 #include "document/Stream.h"
 #include "tools/ResourceModule.h"
@@ -13,14 +14,6 @@
 namespace gwpack {
 
 class PackPlace;
-
-// The identity the document gives an embedded file: the path as the scene names it and a stamp
-// (the file's modification time in seconds since 1970, or a module resource's id).
-struct EmbeddedKey {
-    std::wstring path;
-    int64_t stamp = 0;
-    auto operator<=>(const EmbeddedKey&) const = default;
-};
 
 // Which table of the resource-manager section a file goes to: pictures become textures when
 // the document is loaded; every other file (sounds, effect sources, meshes) is kept as bytes.
@@ -36,12 +29,12 @@ public:
     EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule);
 
     // A file named by the scene: read once, embedded under its key. Pictures must decode.
-    EmbeddedKey AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place);
+    LinkKey AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place);
     // The bytes of a file named by the scene, for fields that carry a file by value.
     std::vector<uint8_t> ReadFile(const std::string& writtenPath, const PackPlace& place) const;
     // A resource of a module named by a link (path = module file name, stamp = id), of the given
     // resource type ("DDS" for pictures, meshes and records, RT_RCDATA for effect sources).
-    void AddModuleResource(const EmbeddedKey& key, EmbeddedTable table, const wchar_t* type,
+    void AddModuleResource(const LinkKey& key, EmbeddedTable table, const wchar_t* type,
                            const PackPlace& place);
 
     // The resource-manager section: class header "DS_DocResManager" with version 3, then the
@@ -49,22 +42,22 @@ public:
     void Write(DS_IOF_Virtual& stream) const;
 
     using RecordList = std::vector<ResourceRecord>;
-    const std::map<EmbeddedKey, RecordList>& Pictures() const { return pictures_; }
-    const std::map<EmbeddedKey, RecordList>& Files() const { return files_; }
+    const std::map<LinkKey, RecordList>& Pictures() const { return pictures_; }
+    const std::map<LinkKey, RecordList>& Files() const { return files_; }
 
     static constexpr const wchar_t* kCommonModuleName = L"common_res.dll";
 
 private:
     std::filesystem::path Resolve(const std::string& writtenPath, const PackPlace& place) const;
     const ResourceModule& ModuleNamed(const std::wstring& name, const PackPlace& place);
-    std::map<EmbeddedKey, RecordList>& TableOf(EmbeddedTable table);
+    std::map<LinkKey, RecordList>& TableOf(EmbeddedTable table);
 
     std::filesystem::path sceneFolder_;
     std::filesystem::path commonModulePath_;
     std::map<std::wstring, std::unique_ptr<ResourceModule>> modules_;  // by lower-case name
-    std::map<std::string, EmbeddedKey> filesByWrittenPath_;
-    std::map<EmbeddedKey, RecordList> pictures_;
-    std::map<EmbeddedKey, RecordList> files_;
+    std::map<std::string, LinkKey> filesByWrittenPath_;
+    std::map<LinkKey, RecordList> pictures_;
+    std::map<LinkKey, RecordList> files_;
 };
 
 }  // namespace gwpack

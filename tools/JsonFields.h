@@ -34,6 +34,8 @@
 #include <nlohmann/json.hpp>
 
 #include "document/FieldList.h"
+#include "document/FileLink.h"
+#include "document/LinkKey.h"
 #include "params/FontMediaParam.h"
 #include "params/MediaColor.h"
 #include "params/MediaParamT.h"
@@ -347,6 +349,114 @@ V PlainValueFrom(const Json& value, PackContext& context) {
     return result;
 }
 
+// The files a link names go to the table and resource type of its kind.
+struct LinkUse {
+    EmbeddedTable table;
+    const wchar_t* resourceType;
+};
+
+template <class T>
+constexpr LinkUse LinkUseOf() {
+    if constexpr (std::is_base_of_v<DS_ImageFileLink, T>) {
+        return {EmbeddedTable::Pictures, L"DDS"};
+    } else if constexpr (std::is_base_of_v<DS_HLSLEffectFile, T>) {
+        return {EmbeddedTable::Files, MAKEINTRESOURCEW(10)};  // RT_RCDATA: effect sources
+    } else {
+        return {EmbeddedTable::Files, L"DDS"};
+    }
+}
+
+inline EmbeddedFiles& FilesOf(PackContext& context) {
+    if (!context.files) context.place.Fail("files cannot be embedded here");
+    return *context.files;
+}
+
+// Embeds what a link designates: a module resource's bytes; a plain file was embedded when it
+// was named; the program's own resources (empty path) are the player's.
+inline void EmbedLinked(const LinkKey& key, const LinkUse& use, PackContext& context) {
+    if (IsModulePath(key.path)) FilesOf(context).AddModuleResource(key, use.table, use.resourceType, context.place);
+}
+
+// "file.png" (relative to the scene), {"Common": id} (common_res.dll), {"Module": "x.dll",
+// "Id": id} or {"Program": id} (the player's own resource).
+inline LinkKey LinkFrom(const Json& value, const LinkUse& use, PackContext& context) {
+    if (value.is_string()) {
+        return FilesOf(context).AddFile(value.get<std::string>(), use.table, context.place);
+    }
+    if (!value.is_object()) {
+        context.place.Fail(std::string("expects a file path or {\"Common\": id}, not ") + KindOf(value));
+    }
+    KeyUse used;
+    used.Track(value);
+    LinkKey key;
+    int32_t id = -1;
+    std::wstring module;
+    int32_t common = -1;
+    int32_t program = -1;
+    ApplyMember(value, "Common", common, context, used);
+    ApplyMember(value, "Module", module, context, used);
+    ApplyMember(value, "Id", id, context, used);
+    ApplyMember(value, "Program", program, context, used);
+    RejectUnknownMembers(used, context);
+    const int forms = (common >= 0) + (!module.empty() || id >= 0) + (program >= 0);
+    if (forms != 1) context.place.Fail("expects exactly one of {\"Common\": id}, {\"Module\": name, \"Id\": id}, {\"Program\": id}");
+    if (common >= 0) {
+        key = LinkKey{EmbeddedFiles::kCommonModuleName, common};
+    } else if (program >= 0) {
+        key = LinkKey{L"", program};
+    } else {
+        if (!IsModulePath(module) || id < 0) context.place.Fail("expects \"Module\": a file name ending in .dll, and \"Id\"");
+        key = LinkKey{module, id};
+    }
+    EmbedLinked(key, use, context);
+    return key;
+}
+
+// Values of a type known only by its own Read (a field wrapper, a small list): its reads are
+// answered in order from the JSON value, a single value or an array of them.
+class JsonValueStream final : public DS_IOF_Virtual {
+public:
+    JsonValueStream(const Json& value, PackContext& context) : context_(&context) {
+        if (value.is_array()) {
+            for (const auto& item : value) values_.push_back(&item);
+        } else {
+            values_.push_back(&value);
+        }
+    }
+
+    void Finish() const {
+        if (next_ != values_.size()) {
+            context_->place.Fail("expects " + std::to_string(next_) + (next_ == 1 ? " value" : " values") + ", not " +
+                                 std::to_string(values_.size()));
+        }
+    }
+
+    void ReadRecord(ResourceRecord&) override { context_->place.Fail("a file cannot be given here"); }
+    void ReadBlob(NamedBlob&) override { context_->place.Fail("a file cannot be given here"); }
+    void ReadString(std::wstring& value) override { value = TextFrom(Next(), *context_); }
+    void ReadInt64(int64_t& value) override { value = IntegerFrom<int64_t>(Next(), *context_); }
+    void ReadFloat(float& value) override { value = FloatFrom(Next(), *context_); }
+    void ReadIntPair(POINT& value) override {
+        value.x = IntegerFrom<int32_t>(Next(), *context_);
+        value.y = IntegerFrom<int32_t>(Next(), *context_);
+    }
+    void ReadInt(int32_t& value) override { value = IntegerFrom<int32_t>(Next(), *context_); }
+    void ReadUInt(uint32_t& value) override { value = IntegerFrom<uint32_t>(Next(), *context_); }
+    void ReadChar(char& value) override { value = static_cast<char>(IntegerFrom<int8_t>(Next(), *context_)); }
+    void ReadByte(uint8_t& value) override { value = IntegerFrom<uint8_t>(Next(), *context_); }
+    void ReadULong(unsigned long& value) override { value = IntegerFrom<uint32_t>(Next(), *context_); }
+
+private:
+    const Json& Next() {
+        if (next_ >= values_.size()) context_->place.Fail("expects more values than " + std::to_string(values_.size()));
+        return *values_[next_++];
+    }
+
+    PackContext* context_;
+    std::vector<const Json*> values_;
+    size_t next_ = 0;
+};
+
 }  // namespace json_detail
 
 template <class T>
@@ -418,6 +528,8 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         ApplyMember(value, "Face", font.face, context, use);
         RejectUnknownMembers(use, context);
         field.Set(font);
+    } else if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
+        field.Assign(LinkFrom(value, LinkUseOf<T>(), context));
     } else if constexpr (SingleValueParam<T>) {
         using V = decltype(ParamValueOf(field));
         field.Set(PlainValueFrom<V>(value, context));
@@ -481,6 +593,10 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         }
     } else if constexpr (gw::StreamSection<T>) {
         ApplySection(value, field, context);
+    } else if constexpr (gw::StreamValue<T>) {
+        JsonValueStream stream(value, context);
+        field.Read(stream);
+        stream.Finish();
     } else {
         static_assert(kUnsupported<T>, "no scene-description conversion for this field type");
     }
@@ -491,7 +607,9 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
 template <class T>
 void ApplyDefault(T& field, PackContext& context) {
     using namespace json_detail;
-    if constexpr (IsVector<T>::value) {
+    if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
+        EmbedLinked(field.Key(), LinkUseOf<T>(), context);
+    } else if constexpr (IsVector<T>::value) {
         for (size_t i = 0; i < field.size(); ++i) {
             PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
             ApplyDefault(field[i], context);

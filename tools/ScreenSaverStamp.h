@@ -3,11 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace gwpack {
+#include "document/DocumentLoader.h"
 
-// The player finds its scene document as its own resource of type "DDS", id 107.
-inline constexpr const wchar_t* kDocumentResourceType = L"DDS";
-inline constexpr int kDocumentResourceId = 107;
+namespace gwpack {
 
 // Makes `output` a copy of the player `player` that carries `document` as its scene: every
 // language version of resource "DDS" 107 the player had is removed and the document is added as
