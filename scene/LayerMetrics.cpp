@@ -1,0 +1,6 @@
+#include "scene/LayerMetrics.h"
+
+LayerMetrics& CurrentLayerMetrics() {
+    static LayerMetrics metrics;
+    return metrics;
+}
