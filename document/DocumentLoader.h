@@ -4,9 +4,9 @@
 // manager section, nothing after. Every load reads a fresh copy of everything it keeps, so the
 // resource block only has to stay mapped during the load.
 //
-// The two top-level classes are template arguments: the caller that knows them (the per-monitor
-// scene state) instantiates
-//     auto document = LoadDocumentFromModule<DS_SlideShow_Light, DS_DocResManager>();
+// The two top-level classes are template arguments. The program's documents are read through
+// LoadSceneDocument (scene/SlideShowDocument.h), which instantiates
+//     LoadDocument<DS_SlideShow_Light, DS_DocResManager>(data, size)
 // and, only when the load succeeded, makes document.resources the current resource manager, so
 // a failed load leaves the current one as it was. Each class is read with gw::ReadBody after
 // its class header (name ignored, version passed on): a Fields list or its own ReadBody.
