@@ -2,27 +2,27 @@
 #include <cstdint>
 #include <string>
 
+#include "document/Item.h"
 #include "document/ResourceRecord.h"
 #include "document/Stream.h"
 
 // One sound file carried by value in the document (the slide show's background audio): a name
 // and the file's bytes with the path it came from. Section "DS_AudioFile", version 1:
 // name (string), then the file as a named blob (size, bytes, path).
-class DS_AudioFile {
+class DS_AudioFile : public DS_IOF_Item {
 public:
     static constexpr const wchar_t* kClassName = L"DS_AudioFile";
     static constexpr int32_t kCurrentVersion = 1;
 
     DS_AudioFile() = default;
     DS_AudioFile(std::wstring name, NamedBlob file) : name_(std::move(name)), file_(std::move(file)) {}
-    virtual ~DS_AudioFile() = default;
 
     template <class V>
     void Fields(V& v) {
         v(L"Name", name_);
         v(L"File", file_);
     }
-    void Write(DS_IOF_Virtual& stream) const;
+    void Write(DS_IOF_Virtual& stream) const override;
 
     const std::wstring& Name() const { return name_; }
     // The path to play from once the sound is on disk, else the author's path.

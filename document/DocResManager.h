@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Item.h"
 #include "document/LinkKey.h"
 #include "document/ResourceRecord.h"
 #include "document/Stream.h"
@@ -50,7 +51,7 @@ struct GuidImageEntry {
 // The scene document's embedded files and every device object made from them, for one device.
 // Objects ask it for textures, effects, meshes, fonts and render-target pairs by link or GUID;
 // it owns all of them and hands out references.
-class DS_DocResManager {
+class DS_DocResManager : public DS_IOF_Item {
 public:
     static constexpr const wchar_t* kClassName = L"DS_DocResManager";
     static constexpr int32_t kCurrentVersion = 3;
@@ -63,14 +64,14 @@ public:
     DS_DocResManager();
     DS_DocResManager(const DS_DocResManager&) = delete;
     DS_DocResManager& operator=(const DS_DocResManager&) = delete;
-    ~DS_DocResManager();
+    ~DS_DocResManager() override;
 
     // The section body: tables A and B, table C from version 2, table D from version 3; then
     // the pictures become textures. A later entry with a key already read adds nothing.
     void ReadBody(DS_IOF_Virtual& stream, int32_t version);
     void WriteBody(DS_IOF_Virtual& stream) const;
     // Class header (current version) and body.
-    void Write(DS_IOF_Virtual& stream) const;
+    void Write(DS_IOF_Virtual& stream) const override;
 
     IDirect3DDevice9* Device() const { return textures_.Device(); }
     TextureCache& Textures() { return textures_; }

@@ -8,6 +8,8 @@
 
 #include "document/ClassHeader.h"
 #include "document/DocResManager.h"
+#include "document/DocumentLoader.h"
+#include "platform/CurrentDevice.h"
 #include "document/FileLink.h"
 #include "document/ResourceBuffer.h"
 #include "document/StreamReader.h"
@@ -571,4 +573,47 @@ TEST(DocResManager, TwoManagersOnTwoDevicesKeepTheirTexturesApart) {
     }
     SetCurrentResManager(nullptr);
     EXPECT_EQ(nullptr, CurrentTextureCache());
+}
+
+namespace {
+
+// A stand-in for the slide show at the root of a document.
+struct TinyRoot {
+    static constexpr const wchar_t* kClassName = L"DS_SlideShow_Light";
+    static constexpr int32_t kCurrentVersion = 1;
+    int32_t slides = 0;
+    template <class V>
+    void Fields(V& v) {
+        v(L"Slides", slides);
+    }
+};
+
+}  // namespace
+
+// The document loader reads the manager as the document's last section, on the current device.
+TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
+    TestDevice device;
+    ASSERT_TRUE(device.ok());
+    SectionBody body;
+    body.tableA.push_back({LinkKey{L"sea.bmp", 3}, {FileRecord(L"sea.bmp", gwtest::SolidBmp(30, 20, 0x0080ff))}});
+    DS_IOF_W document;
+    document.WriteString(L"QRT v 4.0.0");
+    WriteClassHeader(document, L"DS_SlideShow_Light", 1);
+    document.WriteInt(0);
+    const Bytes section = body.Write(3);
+    Bytes bytes = document.TakeBytes();
+    bytes.insert(bytes.end(), section.begin(), section.end());
+
+    SetCurrentDevice(device.device());
+    auto loaded = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
+    SetCurrentDevice(nullptr);
+    ASSERT_TRUE(loaded.resources);
+    EXPECT_EQ(device.device(), loaded.resources->Device());
+    SetCurrentResManager(loaded.resources.get());
+    TextureSet* set = DS_ImageFileLink(L"sea.bmp", 0).GetTextureSet();
+    ASSERT_NE(nullptr, set);
+    DS_ImageFileLink sea;
+    sea.Assign(LinkKey{L"sea.bmp", 3});
+    EXPECT_EQ(30u, sea.GetTextureSet()->width);
+    SetCurrentResManager(nullptr);
 }
