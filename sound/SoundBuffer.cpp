@@ -1,0 +1,81 @@
+#include "sound/SoundBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sound/WaveData.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Stored levels above 100 would ask DirectSound for amplification or a pan past the side,
+// which it refuses, leaving the buffer at whatever it had before.
+LONG Clamped(uint32_t value) { return static_cast<LONG>(std::min<uint32_t>(value, 100)); }
+
+}  // namespace
+
+SoundBuffer SoundBuffer::Create(IDirectSound8* directSound, DWORD extraFlags, const WaveData& wave) {
+    if (!directSound || wave.samples.empty()) return {};
+    WAVEFORMATEX format = wave.format;
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof(DSBUFFERDESC);
+    description.dwFlags = extraFlags | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+    description.dwBufferBytes = static_cast<DWORD>(wave.samples.size());
+    description.lpwfxFormat = &format;
+    ComPtr<IDirectSoundBuffer> plain;
+    if (FAILED(directSound->CreateSoundBuffer(&description, plain.GetAddressOf(), nullptr))) return {};
+    ComPtr<IDirectSoundBuffer8> buffer;
+    if (FAILED(plain.As(&buffer))) return {};
+
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0;
+    DWORD secondBytes = 0;
+    if (FAILED(buffer->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, DSBLOCK_ENTIREBUFFER))) return {};
+    // The whole buffer comes back in one piece; the bounds still follow what Lock reported.
+    const size_t total = wave.samples.size();
+    const size_t firstCopy = std::min<size_t>(firstBytes, total);
+    std::memcpy(first, wave.samples.data(), firstCopy);
+    const size_t secondCopy = second ? std::min<size_t>(secondBytes, total - firstCopy) : 0;
+    if (secondCopy) std::memcpy(second, wave.samples.data() + firstCopy, secondCopy);
+    buffer->Unlock(first, firstBytes, second, secondBytes);
+    return SoundBuffer(std::move(buffer));
+}
+
+SoundBuffer SoundBuffer::Duplicate(IDirectSound8* directSound) const {
+    if (!buffer_ || !directSound) return {};
+    ComPtr<IDirectSoundBuffer> original;
+    if (FAILED(buffer_.As(&original))) return {};
+    ComPtr<IDirectSoundBuffer> plain;
+    if (FAILED(directSound->DuplicateSoundBuffer(original.Get(), plain.GetAddressOf()))) return {};
+    ComPtr<IDirectSoundBuffer8> buffer;
+    if (FAILED(plain.As(&buffer))) return {};
+    return SoundBuffer(std::move(buffer));
+}
+
+void SoundBuffer::SetLevels(uint32_t volume, uint32_t pan) {
+    if (!buffer_) return;
+    buffer_->SetVolume(BufferVolumeFor(volume));
+    buffer_->SetPan(BufferPanFor(pan));
+}
+
+bool SoundBuffer::PlayFromStart(bool looping) {
+    if (!buffer_) return false;
+    buffer_->SetCurrentPosition(0);
+    return SUCCEEDED(buffer_->Play(0, 0, looping ? DSBPLAY_LOOPING : 0));
+}
+
+void SoundBuffer::Stop() {
+    if (buffer_) buffer_->Stop();
+}
+
+DWORD SoundBuffer::Status() const {
+    DWORD status = 0;
+    if (!buffer_ || FAILED(buffer_->GetStatus(&status))) return 0;
+    return status;
+}
+
+LONG BufferVolumeFor(uint32_t volume) { return (Clamped(volume) - 100) * 50; }
+
+LONG BufferPanFor(uint32_t pan) { return (Clamped(pan) - 50) * 100; }
