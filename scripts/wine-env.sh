@@ -44,6 +44,8 @@ export ALSA_CONFIG_PATH=$gw_alsa_dir/asoundrc
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+  # No crash debugger: a crashing test must end (and fail), not wait in winedbg until the timeout.
+  "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f </dev/null >/dev/null 2>&1 || true
   wineserver -k 2>/dev/null || true
 fi
 wineserver -p >/dev/null 2>&1 || true
