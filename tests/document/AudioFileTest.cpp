@@ -103,7 +103,9 @@ TEST(AudioFile, MadeAvailableInsideTheTemporaryDirectoryOnly) {
         ASSERT_GT(path.size(), temp.size());
         EXPECT_EQ(0, _wcsnicmp(path.c_str(), temp.c_str(), temp.size())) << Narrow(path);
         EXPECT_EQ(std::wstring::npos, path.find_first_of(L"\\/", temp.size())) << Narrow(path);
-        if (!c.expectedName.empty()) EXPECT_EQ(temp + c.expectedName, path);
+        if (!c.expectedName.empty()) {
+            EXPECT_EQ(temp + c.expectedName, path);
+        }
         EXPECT_EQ(sound, FileBytes(path));
         DeleteFileW(path.c_str());
     }

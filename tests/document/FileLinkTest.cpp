@@ -131,7 +131,9 @@ TEST(LinkKey, GuidText) {
     for (const Case& c : cases) {
         auto parsed = GuidFromString(c.text);
         EXPECT_EQ(c.valid, parsed.has_value());
-        if (parsed && c.valid) EXPECT_EQ(0, std::memcmp(&guid, &*parsed, sizeof guid));
+        if (parsed && c.valid) {
+            EXPECT_EQ(0, std::memcmp(&guid, &*parsed, sizeof guid));
+        }
     }
     GuidLess less;
     GUID other = guid;
