@@ -87,6 +87,16 @@ public:
     float SizeMinimum() const { return sizeMin_; }
     float SizeMaximum() const { return sizeMax_; }
     uint32_t FrameCount() const { return frameCount_; }
+    // Family defaults set by derived constructors (rain, fog, ghosts...).
+    void SetSizeRange(float minimum, float maximum) {
+        sizeMin_ = minimum;
+        sizeMax_ = maximum;
+    }
+    void SetBlink(float rate, float minimum, float maximum) {
+        blinkRate_ = rate;
+        blinkMin_ = minimum;
+        blinkMax_ = maximum;
+    }
     // A horizontal strip of `count` frames played at `framesPerSecond` when `played`.
     void SetStrip(uint32_t count, float framesPerSecond, bool played) {
         frameCount_ = count;
