@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/DocResManager.h"
+#include "document/FileLink.h"
 #include "platform/Math3D.h"
 #include "scene/Camera.h"
 #include "scene/SceneView.h"
@@ -340,6 +342,87 @@ TEST(Camera, RoundTripAndStoredForm) {
     EXPECT_EQ(old.BorderPicture().Path(), L"common_res.dll");
     EXPECT_EQ(old.BorderPicture().Stamp(), 6);
     EXPECT_NEAR(old.ZoomFactor(), 1.2f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneView, MatricesForEffectsAndLayers) {
+    DS_SceneView view;
+    view.PlacePicture(2000, 1200, 1024, 768, kFit, false, 1024, 768);
+    view.SetCamera(2.0f, 1.0f, 1.0f);
+    // The placement alone ignores the camera: the picture's corner is the fitted rectangle's.
+    D3DXVECTOR3 p = Apply(view.PlacementToClip(), 0, 0);
+    EXPECT_NEAR(p.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 1.0f - 2.0f * 76.8f / 768.0f, 1e-5f);
+    // Effects get the whole chain: local × picture matrix × view × projection.
+    D3DXMATRIX local;
+    MatrixTranslation(&local, 1000, 600, 0);
+    const D3DXMATRIX chain = view.PictureToClip(local);
+    D3DXMATRIX expected;
+    const D3DXMATRIX picture = view.PictureMatrix();
+    MatrixMultiply(&expected, &local, &picture);
+    MatrixMultiply(&expected, &expected, &view.View());
+    MatrixMultiply(&expected, &expected, &view.Projection());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(chain.m[r][c], expected.m[r][c], 1e-5f) << r << c;
+
+    // In off-screen mode the placement includes the zoom that stretches over the target.
+    view.PlacePicture(2000, 1200, 1024, 768, kOffscreen, false, 1024, 768);
+    p = Apply(view.PlacementToClip(), 0, 0);
+    EXPECT_NEAR(p.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 1.0f, 1e-5f);
+
+    view.PlacePicture(2000, 1200, 1024, 768, kFill, false, 1024, 768);
+    view.SetCamera(1.2f, 0.5f, -0.5f);
+    const D3DXMATRIX rotation = view.PictureRotation();
+    EXPECT_NEAR(rotation._11, 1.2f * 1.25f, 1e-5f);
+    EXPECT_NEAR(rotation._22, 1.2f * 1.25f, 1e-5f);
+    EXPECT_EQ(rotation._41, 0.0f);
+    EXPECT_EQ(rotation._42, 0.0f);
+}
+
+TEST(SceneView, BorderPictureComesFromTheCurrentResourceManager) {
+    gwtest::TestDevice dev(64, 64);
+    ASSERT_TRUE(dev.ok());
+    DS_SceneView view;
+    DS_DocResManager* previous = CurrentResManager();
+    SetCurrentResManager(nullptr);
+    view.LoadBorderPicture(DS_ImageFileLink(L"", 2));  // no manager: no texture, no crash
+    EXPECT_EQ(view.Bar(DS_SceneView::kLeftBar).texture.Get(), nullptr);
+
+    DS_DocResManager manager(dev.device());
+    SetCurrentResManager(&manager);
+    view.LoadBorderPicture(DS_ImageFileLink(L"", 2));  // the program's own picture 2
+    SetCurrentResManager(previous);
+    IDirect3DTexture9* texture = view.Bar(DS_SceneView::kLeftBar).texture.Get();
+    ASSERT_NE(texture, nullptr);
+    for (auto side : {DS_SceneView::kRightBar, DS_SceneView::kTopBar, DS_SceneView::kBottomBar})
+        EXPECT_EQ(view.Bar(side).texture.Get(), texture);
+}
+
+TEST(SceneView, BorderTextureOfAnotherDeviceIsNotBound) {
+    // One scene view serves every monitor: a border picture made on one monitor's device must
+    // never be handed to another device.
+    gwtest::TestDevice first(64, 64), second(64, 64);
+    ASSERT_TRUE(first.ok() && second.ok());
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(first.device()->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, texture.GetAddressOf(),
+                                            nullptr),
+              S_OK);
+    DS_SceneView view;
+    view.PlacePicture(second.device(), 100, 50, 64, 64, kFit, false);
+    view.LoadBorderPicture(texture.Get());
+    for (auto* dev : {&first, &second}) {
+        IDirect3DDevice9* d = dev->device();
+        ASSERT_EQ(d->BeginScene(), S_OK);
+        view.DrawBorderBars(d);
+        d->EndScene();
+        Microsoft::WRL::ComPtr<IDirect3DBaseTexture9> bound;
+        d->GetTexture(0, bound.GetAddressOf());
+        EXPECT_EQ(bound.Get() != nullptr, dev == &first);
+    }
 }
 
 }  // namespace
