@@ -5,6 +5,7 @@
 
 #include "sound/WaveData.h"
 
+// MinGW's dsound.h gives the buffer interfaces no compile-time IIDs, so the queries name them.
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -26,7 +27,8 @@ SoundBuffer SoundBuffer::Create(IDirectSound8* directSound, DWORD extraFlags, co
     ComPtr<IDirectSoundBuffer> plain;
     if (FAILED(directSound->CreateSoundBuffer(&description, plain.GetAddressOf(), nullptr))) return {};
     ComPtr<IDirectSoundBuffer8> buffer;
-    if (FAILED(plain.As(&buffer))) return {};
+    if (FAILED(plain->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(buffer.GetAddressOf()))))
+        return {};
 
     void* first = nullptr;
     void* second = nullptr;
@@ -46,11 +48,13 @@ SoundBuffer SoundBuffer::Create(IDirectSound8* directSound, DWORD extraFlags, co
 SoundBuffer SoundBuffer::Duplicate(IDirectSound8* directSound) const {
     if (!buffer_ || !directSound) return {};
     ComPtr<IDirectSoundBuffer> original;
-    if (FAILED(buffer_.As(&original))) return {};
+    if (FAILED(buffer_->QueryInterface(IID_IDirectSoundBuffer, reinterpret_cast<void**>(original.GetAddressOf()))))
+        return {};
     ComPtr<IDirectSoundBuffer> plain;
     if (FAILED(directSound->DuplicateSoundBuffer(original.Get(), plain.GetAddressOf()))) return {};
     ComPtr<IDirectSoundBuffer8> buffer;
-    if (FAILED(plain.As(&buffer))) return {};
+    if (FAILED(plain->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(buffer.GetAddressOf()))))
+        return {};
     return SoundBuffer(std::move(buffer));
 }
 

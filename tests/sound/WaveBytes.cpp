@@ -1,0 +1,86 @@
+#include "WaveBytes.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace soundtest {
+
+void Put16(Bytes& bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+namespace {
+
+void Append(Bytes& bytes, const char* fourcc) { bytes.insert(bytes.end(), fourcc, fourcc + 4); }
+
+void Append32(Bytes& bytes, uint32_t value) {
+    bytes.resize(bytes.size() + 4);
+    Put32(bytes, bytes.size() - 4, value);
+}
+
+}  // namespace
+
+Bytes MakeWave(const WaveFormat& f, const Bytes& samples) {
+    Bytes bytes;
+    Append(bytes, "RIFF");
+    Append32(bytes, 0);
+    Append(bytes, "WAVE");
+    Append(bytes, "fmt ");
+    Append32(bytes, f.fmtSize);
+    const size_t fmtAt = bytes.size();
+    bytes.resize(fmtAt + f.fmtSize, 0);
+    const uint16_t blockAlign = static_cast<uint16_t>(f.channels * (f.bits / 8));
+    Put16(bytes, fmtAt, f.tag);
+    Put16(bytes, fmtAt + 2, f.channels);
+    Put32(bytes, fmtAt + 4, f.rate);
+    Put32(bytes, fmtAt + 8, f.rate * blockAlign);
+    Put16(bytes, fmtAt + 12, blockAlign);
+    Put16(bytes, fmtAt + 14, f.bits);
+    Append(bytes, "data");
+    Append32(bytes, static_cast<uint32_t>(samples.size()));
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    if (samples.size() % 2) bytes.push_back(0);  // chunks are padded to even sizes
+    Put32(bytes, kRiffSizeAt, static_cast<uint32_t>(bytes.size() - 8));
+    return bytes;
+}
+
+Bytes SquareWave(uint32_t rate, uint16_t channels, float seconds, float frequency, float level) {
+    const size_t frames = static_cast<size_t>(rate * seconds);
+    const auto high = static_cast<int16_t>(32767 * level);
+    Bytes bytes(frames * channels * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const bool upper = std::fmod(i * frequency / rate, 1.0f) < 0.5f;
+        const int16_t value = upper ? high : static_cast<int16_t>(-high);
+        for (uint16_t c = 0; c < channels; ++c) Put16(bytes, (i * channels + c) * 2, static_cast<uint16_t>(value));
+    }
+    return bytes;
+}
+
+GuardedBytes::GuardedBytes(const Bytes& bytes) : size_(bytes.size()) {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    const size_t pages = (bytes.size() + page - 1) / page;
+    block_ = VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!block_) throw std::runtime_error("VirtualAlloc failed");
+    auto* base = static_cast<uint8_t*>(block_);
+    DWORD old = 0;
+    VirtualProtect(base + pages * page, page, PAGE_NOACCESS, &old);
+    uint8_t* start = base + pages * page - bytes.size();
+    if (!bytes.empty()) std::memcpy(start, bytes.data(), bytes.size());
+    data_ = start;
+}
+
+GuardedBytes::~GuardedBytes() {
+    if (block_) VirtualFree(block_, 0, MEM_RELEASE);
+}
+
+}  // namespace soundtest

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "WaveBytes.h"
+#include "sound/WaveData.h"
+
+using namespace soundtest;
+
+namespace {
+
+const Bytes kSamples = SquareWave(8000, 2, 0.01f, 440.0f, 0.5f);  // 80 frames, 320 bytes
+
+std::optional<WaveData> ParseGuarded(const Bytes& bytes) {
+    GuardedBytes guarded(bytes);
+    return ParseWave(guarded.data(), guarded.size());
+}
+
+}  // namespace
+
+TEST(WaveData, PlainPcmFilesGiveTheirFormatAndSamples) {
+    struct Case {
+        const char* name;
+        WaveFormat format;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", {1, 2, 8000, 16, 16}},
+        {"8-bit mono with cbSize", {1, 1, 22050, 8, 18}},
+        {"24-bit stereo", {1, 2, 48000, 24, 16}},
+        {"32-bit mono", {1, 1, 44100, 32, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t block = static_cast<uint16_t>(c.format.channels * c.format.bits / 8);
+        Bytes samples(kSamples.begin(), kSamples.begin() + 8 * 3 * block);  // whole frames
+        const auto wave = ParseGuarded(MakeWave(c.format, samples));
+        ASSERT_TRUE(wave.has_value());
+        EXPECT_EQ(WAVE_FORMAT_PCM, wave->format.wFormatTag);
+        EXPECT_EQ(c.format.channels, wave->format.nChannels);
+        EXPECT_EQ(c.format.rate, wave->format.nSamplesPerSec);
+        EXPECT_EQ(c.format.rate * block, wave->format.nAvgBytesPerSec);
+        EXPECT_EQ(block, wave->format.nBlockAlign);
+        EXPECT_EQ(c.format.bits, wave->format.wBitsPerSample);
+        EXPECT_EQ(0, wave->format.cbSize);
+        EXPECT_EQ(samples, wave->samples);
+    }
+}
+
+// A 16-byte 'fmt ' chunk has no cbSize; the two bytes after it belong to the next chunk.
+TEST(WaveData, ShortFormatChunkDoesNotBorrowTheNextChunk) {
+    const auto wave = ParseGuarded(MakeWave({1, 2, 8000, 16, 16}, kSamples));
+    ASSERT_TRUE(wave.has_value());
+    EXPECT_EQ(0, wave->format.cbSize) << "not the 'da' of the data chunk's id";
+}
+
+TEST(WaveData, ChunksBeforeTheFormatAreSkipped) {
+    Bytes bytes = MakeWave({}, kSamples);
+    const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    bytes.insert(bytes.begin() + 12, list.begin(), list.end());
+    Put32(bytes, kRiffSizeAt, static_cast<uint32_t>(bytes.size() - 8));
+    const auto wave = ParseGuarded(bytes);
+    ASSERT_TRUE(wave.has_value());
+    EXPECT_EQ(kSamples, wave->samples);
+}
+
+// Every file that is not plain PCM, is cut short or states sizes and rates that do not hold is
+// rejected, and the parser never reads a byte past the file (it ends at an inaccessible page).
+TEST(WaveData, FilesThatAreNotPcmOrLieAboutThemselvesAreRejected) {
+    const WaveFormat f{1, 2, 8000, 16, 16};
+    const size_t dataAt = DataChunkAt(f);
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"IEEE float", [](Bytes& b) { Put16(b, kTagAt, 3); }},
+        {"MPEG layer 3", [](Bytes& b) { Put16(b, kTagAt, 0x55); }},
+        {"extensible", [](Bytes& b) { Put16(b, kTagAt, 0xFFFE); }},
+        {"data cut short", [](Bytes& b) { b.resize(b.size() - 100); }},
+        {"data size beyond the file", [&](Bytes& b) { Put32(b, dataAt + 4, static_cast<uint32_t>(kSamples.size() + 2)); }},
+        {"data size huge", [&](Bytes& b) { Put32(b, dataAt + 4, 0xFFFFFFF0u); }},
+        {"riff size beyond the file", [](Bytes& b) { Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size())); }},
+        {"riff ends before the data", [](Bytes& b) { Put32(b, kRiffSizeAt, 40); }},
+        {"fmt size too small", [](Bytes& b) { Put32(b, kFmtSizeAt, 14); }},
+        {"fmt size beyond the file", [](Bytes& b) { Put32(b, kFmtSizeAt, 0x7FFFFFF0u); }},
+        {"no channels", [](Bytes& b) { Put16(b, kChannelsAt, 0); }},
+        {"12 bits", [](Bytes& b) { Put16(b, kBitsAt, 12); }},
+        {"rate below what buffers play", [](Bytes& b) { Put32(b, kRateAt, 50); Put32(b, kAvgBytesAt, 200); }},
+        {"block align wrong", [](Bytes& b) { Put16(b, kBlockAlignAt, 2); }},
+        {"byte rate wrong", [](Bytes& b) { Put32(b, kAvgBytesAt, 176400); }},
+        {"byte rate 0", [](Bytes& b) { Put32(b, kAvgBytesAt, 0); }},
+        {"not RIFF", [](Bytes& b) { b[3] = 'X'; }},
+        {"not WAVE", [](Bytes& b) { b[kFormTypeAt] = 'A'; }},
+        {"no fmt chunk", [](Bytes& b) { b[12] = 'x'; }},
+        {"no data chunk", [&](Bytes& b) { b[dataAt] = 'x'; }},
+        {"data not whole frames", [&](Bytes& b) { Put32(b, dataAt + 4, static_cast<uint32_t>(kSamples.size() - 2)); }},
+        {"data shorter than a buffer", [&](Bytes& b) {
+             Put32(b, dataAt + 4, 0);
+             b.resize(dataAt + 8);
+             Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size() - 8));
+         }},
+        {"empty", [](Bytes& b) { b.clear(); }},
+    };
+    ASSERT_TRUE(ParseGuarded(MakeWave(f, kSamples)).has_value()) << "the undamaged file is accepted";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = MakeWave(f, kSamples);
+        c.damage(bytes);
+        EXPECT_FALSE(ParseGuarded(bytes).has_value());
+    }
+}
+
+TEST(WaveData, EveryTruncationIsRejectedWithoutReadingPastTheEnd) {
+    const Bytes whole = MakeWave({1, 1, 8000, 16, 18}, Bytes(kSamples.begin(), kSamples.begin() + 64));
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(ParseGuarded(Bytes(whole.begin(), whole.begin() + length)).has_value());
+    }
+    EXPECT_TRUE(ParseGuarded(whole).has_value());
+}
+
+TEST(WaveData, DurationIsDataSizeOverByteRateInRoundedHundredths) {
+    struct Case {
+        uint32_t size, rate, hundredths;
+    };
+    const Case cases[] = {
+        {4410000, 176400, 2500},  // 25 s of 44.1 kHz 16-bit stereo
+        {176400, 176400, 100},
+        {1, 3, 33},               // 33.3 rounds down
+        {2, 3, 67},               // 66.7 rounds up
+        {1, 200, 1},              // exactly half a hundredth rounds up
+        {0, 176400, 0},
+        {1000, 0, 0},             // no rate: no duration rather than a division by zero
+        {0x0FFFFFFF, 100, 268435455},  // the largest buffer at the lowest rate, to the hundredth
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.hundredths, DurationHundredths(c.size, c.rate)) << c.size << " bytes at " << c.rate;
+    }
+}
