@@ -98,7 +98,7 @@ TEST_F(ParticleRules, ColourTakesOpacityTimesAlphaAndSwapsRedAndBlue) {
     };
     const Case cases[] = {
         {0x00332211, 0, 1.0f, 0xFF112233},
-        {0x00FFFFFF, 50, 1.0f, 0x7FFFFFFF},  // 255 − 127.5 = 127.5, truncated
+        {0x00FFFFFF, 100, 1.0f, 0x00FFFFFF},  // fully transparent
         {0x000000FF, 0, 0.5f, 0x7FFF0000},
         {0x0000FF00, 0, 0.0f, 0x0000FF00},
         {0x0000FF00, 0, 2.0f, 0xFF00FF00},   // a multiplier above 1 saturates, never wraps

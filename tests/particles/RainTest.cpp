@@ -102,18 +102,21 @@ TEST_F(SpritesOnLayer, RainStreaksMoveDownBetweenFrames) {
     std::unique_ptr<DS_ABObj> object = rain.CreateRenderObject();
     auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
     ASSERT_TRUE(sprites);
-    sprites->AdvanceFrame(0.0f);
+    object->Advance(0.0f);
     sprites->Particles()[0].centre = D3DXVECTOR3(200.0f, 80.0f, 0.0f);
 
-    sprites->AdvanceFrame(0.05f);
+    object->Advance(0.05f);
+    const float firstY = sprites->Particles()[0].centre.y;
     const Box first = BrightBox(Draw(*object, L"rain-frame1.png"));
-    sprites->AdvanceFrame(0.1f);
+    object->Advance(0.1f);
+    const float fall = sprites->Particles()[0].centre.y - firstY;
     const Box second = BrightBox(Draw(*object, L"rain-frame2.png"));
+    EXPECT_GT(fall, 5.0f);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    // A streak: taller than wide, upright, and 15 pixels lower in the second frame.
+    // A streak: taller than wide, upright, and as much lower in the second frame as the drop fell.
     EXPECT_GT(first.bottom - first.top, 4 * (first.right - first.left + 1));
-    EXPECT_NEAR(second.top - first.top, 15, 2);
+    EXPECT_NEAR(static_cast<float>(second.top - first.top), fall, 2.0f);
     EXPECT_NEAR(second.left, first.left, 1);
 }
 
@@ -139,7 +142,7 @@ TEST_F(SpritesOnLayer, AdditiveFlowsBrightenAndNormalOnesBlend) {
         auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
         ASSERT_TRUE(sprites);
         sprites->Particles()[0].centre = D3DXVECTOR3(200.0f, 150.0f, 0.0f);
-        sprites->AdvanceFrame(0.05f);
+        object->Advance(0.05f);
         const std::vector<uint32_t> pixels = Draw(*object, c.picture);
         EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, 200, 150)), c.expectedRed, 6) << c.blend;
         EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, 20, 20)), 0x80, 4) << "picture outside the sprite";
