@@ -1,9 +1,94 @@
 #include "app/VazodScreensaver.h"
 
+#include <commctrl.h>
+
+#include "app/SettingsDialogs.h"
+#include "app/SettingsStore.h"
+#include "host/SaverErrors.h"
+#include "document/DocResManager.h"
+#include "platform/CurrentDevice.h"
 #include "resources/resource.h"
+#include "sound/SoundSystem.h"
+
+namespace {
+CVazodScreensaver* g_application = nullptr;
+}
 
 CVazodScreensaver::CVazodScreensaver() {
+    g_application = this;
+
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+
     registryKeyPath_ = kRegistryKeyPath;
+    gwsettings::SetKeyPath(kRegistryKeyPath);
+
     wchar_t title[200];
     if (LoadStringW(GetModuleHandleW(nullptr), IDS_TITLE, title, static_cast<int>(std::size(title))) > 0) SetTitle(title);
+
+    deviceOptions_.useDepthBuffer = true;
 }
+
+CVazodScreensaver::~CVazodScreensaver() {
+    if (g_application == this) g_application = nullptr;
+}
+
+CVazodScreensaver* CVazodScreensaver::Application() { return g_application; }
+
+void CVazodScreensaver::ShowSettingsDialog() { SettingsDialog::Show(*this, ParentWindow()); }
+
+void CVazodScreensaver::LoadSettings() {
+    gwsettings::SettingsKey key;
+    if (key) ReadScreenSettings(key.Get());
+}
+
+INT_PTR CVazodScreensaver::SoundDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SoundSettingsDialog::Handle(dialog, message, wParam, lParam);
+}
+
+void CVazodScreensaver::SelectDrawUnit(UINT index) {
+    // The host never makes more units than there are scene states; anything else draws nothing.
+    currentScene_ = index < scenes_.size() ? &scenes_[index] : nullptr;
+    SetCurrentDevice(CurrentDevice());
+    if (currentScene_ && currentScene_->ResourceManager()) SetCurrentResManager(currentScene_->ResourceManager());
+}
+
+HRESULT CVazodScreensaver::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT backBufferFormat) {
+    if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return E_FAIL;
+    if (!direct3D_) return E_FAIL;
+    if (FAILED(direct3D_->CheckDeviceFormat(caps.AdapterOrdinal, caps.DeviceType, backBufferFormat, 0,
+                                            D3DRTYPE_TEXTURE, D3DFMT_V8U8)))
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CVazodScreensaver::RestoreDeviceResources() {
+    try {
+        CreateSoundSystem(MainWindow());
+    } catch (...) {
+        RecordError(SAVER_E_MEDIANOTFOUND);
+    }
+    return S_OK;
+}
+
+HRESULT CVazodScreensaver::DrawFrame() {
+    if (!currentScene_) return S_OK;
+    const HRESULT drawn = currentScene_->DrawFrame(CurrentDevice(), CurrentBackBufferDesc(), AppTime(),
+                                                   [this] { return ReadSceneDocument(); });
+    if (FAILED(drawn)) RecordError(SAVER_E_MEDIANOTFOUND);
+    return S_OK;
+}
+
+HRESULT CVazodScreensaver::ReleaseDeviceResources() {
+    SoundSystem& sound = SoundSystem::Current();
+    if (sound.PrimaryBuffer()) {
+        sound.SetPrimaryVolume(0);
+        sound.StopPrimary();
+    }
+    if (currentScene_) currentScene_->ReleaseDeviceResources();
+    return S_OK;
+}
+
+SceneDocument CVazodScreensaver::ReadSceneDocument() { return LoadSceneDocumentFromModule(); }

@@ -1,11 +1,41 @@
 #pragma once
+#include <array>
+
+#include "app/MonitorScene.h"
 #include "host/D3DScreensaver.h"
 
-// The Glimmerwick screen saver on top of the host: its title and its registry key.
+// The Glimmerwick screen saver on top of the host: its stored settings and dialogs, and the
+// scene state of every draw unit, which it loads, advances, draws and releases.
 class CVazodScreensaver : public CD3DScreensaver {
 public:
     // The key under HKEY_CURRENT_USER that holds the saver's settings.
     static constexpr const wchar_t* kRegistryKeyPath = L"Software\\Corvantis\\Glimmerwick Maker\\Screensaver\\";
+    static constexpr size_t kSceneCount = 10;
 
     CVazodScreensaver();
+    ~CVazodScreensaver() override;
+
+    // The application object of the process (the dialog procedures reach it through this); null
+    // when none exists.
+    static CVazodScreensaver* Application();
+
+    void ShowSettingsDialog() override;
+    void LoadSettings() override;
+    INT_PTR SoundDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SelectDrawUnit(UINT index) override;
+    HRESULT AcceptDevice(const D3DCAPS9& caps, DWORD behaviorFlags, D3DFORMAT backBufferFormat) override;
+    HRESULT RestoreDeviceResources() override;
+    HRESULT DrawFrame() override;
+    HRESULT ReleaseDeviceResources() override;
+
+    MonitorScene& Scene(size_t index) { return scenes_[index]; }
+    MonitorScene* CurrentScene() const { return currentScene_; }
+
+protected:
+    // Where each unit's document comes from: resource "DDS" 107 of the program.
+    virtual SceneDocument ReadSceneDocument();
+
+private:
+    std::array<MonitorScene, kSceneCount> scenes_;
+    MonitorScene* currentScene_ = nullptr;
 };

@@ -1,0 +1,103 @@
+#include "app/MonitorScene.h"
+
+#include <wrl/client.h>
+
+#include <cmath>
+
+#include "app/SettingsStore.h"
+#include "document/DocResManager.h"
+#include "host/SaverErrors.h"
+#include "particles/ScreenQuadMesh.h"
+#include "platform/OwnResourceTexture.h"
+#include "sound/SoundSystem.h"
+
+namespace {
+constexpr int kSplashPictureId = 5;
+}
+
+MonitorScene::MonitorScene() {
+    splash_.SetPrimitiveType(D3DPT_TRIANGLESTRIP);
+    splash_.SetPrimitiveCount(2);
+}
+
+MonitorScene::~MonitorScene() {
+    // The manager goes with this state: it must not stay current behind it.
+    if (resources_ && CurrentResManager() == resources_.get()) SetCurrentResManager(nullptr);
+}
+
+ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
+    const float side = static_cast<float>(height) * 2.0f / 3.0f;
+    const float left = (static_cast<float>(width) - side) / 2.0f;
+    const float top = (static_cast<float>(height) - side) / 2.0f;
+    return ScreenQuad::FromRect(left, top, left + side, top + side);
+}
+
+HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
+                                const DocumentSource& source) {
+    if (loaded_) {
+        DrawScene(device, time);
+        return S_OK;
+    }
+    if (splashShown_) return Load(source);
+    DrawSplash(device, backBuffer);
+    splashShown_ = true;
+    return S_OK;
+}
+
+HRESULT MonitorScene::DrawSplash(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer) {
+    if (!device) return E_POINTER;
+    // A missing picture still leaves the square's place black with the quad untextured.
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> picture;
+    CreateOwnResourceTexture(device, kSplashPictureId, false, picture.GetAddressOf());
+    const HRESULT written = WriteTexturedQuad(device, splash_, picture.Get(), SplashQuad(backBuffer.Width, backBuffer.Height));
+    if (FAILED(written)) return written;
+    WriteAlphaFromByte(splash_, 255, 1.0f);
+
+    if (FAILED(device->BeginScene())) return S_OK;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    splash_.Draw(device);
+    device->EndScene();
+    return S_OK;
+}
+
+HRESULT MonitorScene::Load(const DocumentSource& source) {
+    loaded_ = true;
+    SceneDocument document;
+    try {
+        document = source();
+    } catch (...) {
+        return SAVER_E_MEDIANOTFOUND;
+    }
+    if (!document.root || !document.resources) return SAVER_E_MEDIANOTFOUND;
+
+    slideShow_ = std::move(document.root);
+    resources_ = std::move(document.resources);
+    // Everything the show builds from here on reads this unit's own manager.
+    SetCurrentResManager(resources_.get());
+    slideShow_->InstantiateObjects();
+
+    for (const auto& audio : slideShow_->AudioFiles()) {
+        if (audio) audio->MakeAvailableOnDisk();
+    }
+    slideShow_->SetPicturePosition(static_cast<int32_t>(gwsettings::PicturePositionSetting()));
+    playlistPosition_ = 0;
+
+    gwsettings::SoundSettings& sound = gwsettings::ProcessSoundSettings();
+    sound.Read();
+    SoundSystem& system = SoundSystem::Current();
+    if (system.PrimaryBuffer()) system.ApplyPrimaryVolume(sound.Volume(), sound.Muted());
+    return S_OK;
+}
+
+void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
+    if (!slideShow_ || !device) return;
+    slideShow_->AdvanceFrame(time);
+    if (SUCCEEDED(device->BeginScene())) slideShow_->DrawFrame(false);
+    device->EndScene();
+}
+
+void MonitorScene::ReleaseDeviceResources() {
+    if (slideShow_) slideShow_->ReleaseDeviceResources();
+}

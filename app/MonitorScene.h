@@ -1,0 +1,63 @@
+#pragma once
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "particles/Frame.h"
+#include "particles/ScreenQuad.h"
+#include "particles/SimpleMesh.h"
+#include "scene/SlideShowDocument.h"
+
+// The scene state of one draw unit: the loading square shown on its first frame, its own copy
+// of the scene document (loaded on its second frame, because Direct3D objects belong to one
+// device) and from then on the slide show it advances and draws. States only move forward:
+// fresh, splash shown, loaded.
+class MonitorScene {
+public:
+    // Reads the scene document; throws SAVER_E_MEDIANOTFOUND when it cannot.
+    using DocumentSource = std::function<SceneDocument()>;
+
+    MonitorScene();
+    ~MonitorScene();
+    MonitorScene(const MonitorScene&) = delete;
+    MonitorScene& operator=(const MonitorScene&) = delete;
+
+    // The loading square for a back buffer of width × height: side two thirds of the height,
+    // centred.
+    static ScreenQuad SplashQuad(UINT width, UINT height);
+
+    // One frame of this unit on device (whose back buffer is backBuffer) at time seconds: the
+    // loading square, the load, or the scene. Returns S_OK, or SAVER_E_MEDIANOTFOUND from the
+    // frame whose load failed (the unit draws nothing afterwards).
+    HRESULT DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
+                      const DocumentSource& source);
+
+    // The separate stages, in the order DrawFrame runs them.
+    HRESULT DrawSplash(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer);
+    HRESULT Load(const DocumentSource& source);
+    void DrawScene(IDirect3DDevice9* device, float time);
+
+    // Before a device reset and at shut-down: the show's device objects go.
+    void ReleaseDeviceResources();
+
+    bool SplashShown() const { return splashShown_; }
+    bool Loaded() const { return loaded_; }
+    DS_SlideShow_Light* SlideShow() const { return slideShow_.get(); }
+    DS_DocResManager* ResourceManager() const { return resources_.get(); }
+    const DS_SimpleMesh<DX_V::TPCT>& Splash() const { return splash_; }
+    // Index of the next background audio file to play.
+    size_t PlaylistPosition() const { return playlistPosition_; }
+
+private:
+    DS_SimpleMesh<DX_V::TPCT> splash_;
+    std::unique_ptr<DS_SlideShow_Light> slideShow_;
+    // Kept with the scene state for the document's use; nothing in the application moves it.
+    DS_Frame spareNode_;
+    std::unique_ptr<DS_DocResManager> resources_;
+    size_t playlistPosition_ = 0;
+    bool loaded_ = false;
+    bool splashShown_ = false;
+};
