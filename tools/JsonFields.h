@@ -570,16 +570,18 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         using Pointee = typename OwningPointer<T>::Pointee;
         RequireObject(value, "an object", context);
         if constexpr (gw::kReaderFamily<Pointee>) {
+            // Without "Class" the family's root class itself is made, where it can be (a plain
+            // slide, a plain layer).
+            const auto& classes = PackableFamily<Pointee>::Classes();
             const auto named = value.find("Class");
-            if (named == value.end() || !named->is_string()) {
-                context.place.Fail("expects \"Class\": the name of the class to make here");
-            }
             std::wstring className;
-            {
+            if constexpr (gw::StreamSection<Pointee>) className = Pointee::kClassName;
+            if (named != value.end()) {
                 PackPlace::Scope scope(context.place, "Class");
                 className = TextFrom(*named, context);
+            } else if (!classes.count(className)) {
+                context.place.Fail("expects \"Class\": the name of the class to make here");
             }
-            const auto& classes = PackableFamily<Pointee>::Classes();
             const auto make = classes.find(className);
             if (make == classes.end()) {
                 PackPlace::Scope scope(context.place, "Class");

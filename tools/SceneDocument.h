@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "document/ReaderRegistry.h"
+#include "document/ResourceBuffer.h"
+#include "document/StreamReader.h"
 #include "document/StreamWriter.h"
 #include "tools/EmbeddedFiles.h"
 #include "tools/JsonFields.h"
@@ -37,7 +40,19 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
         context.place.Fail(problem.what());
     }
     files.Write(stream);
-    return stream.TakeBytes();
+    std::vector<uint8_t> bytes = stream.TakeBytes();
+    // Read the root back as the player will: its reader also refuses what cannot be played
+    // (a show without slides, a slide without a layer).
+    try {
+        ResourceBuffer buffer(bytes.data(), bytes.size());
+        DS_IOF_R<ResourceBuffer> reader(buffer);
+        std::wstring header;
+        reader.ReadString(header);
+        gw::ReadFixedSection<Root>(reader);
+    } catch (...) {
+        throw PackError(fileLabel + ": the scene cannot be played: it needs at least one slide, each with a layer");
+    }
+    return bytes;
 }
 
 // Writes bytes to a file so that it either holds all of them or is left as it was: the bytes go

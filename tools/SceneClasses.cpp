@@ -1,0 +1,22 @@
+#include "tools/SceneClasses.h"
+
+#include "layers/Light2D.h"
+#include "particles/FlowConstructor.h"
+#include "particles/RainConstructor.h"
+#include "scene/SlideContainer.h"
+#include "sound/SoundConstructors.h"
+
+namespace gwpack {
+namespace {
+
+// Slides.
+const PackableClass<DS_SlideContainer, DS_SlideContainer> kSlideContainer;
+// Layers.
+const PackableClass<DS_2D_Light, DS_2D_Light> kLight2D;
+// Object constructors.
+const PackableClass<DS_FlowConstructor, DS_ABObj_Constructor> kFlowConstructor;
+const PackableClass<DS_RainConstructor, DS_ABObj_Constructor> kRainConstructor;
+const PackableClass<DS_WAV_Constructor, DS_ABObj_Constructor> kWavConstructor;
+
+}  // namespace
+}  // namespace gwpack

@@ -1,0 +1,110 @@
+// gwpack: makes a screen saver (or a bare scene document) from a scene description.
+//
+//   gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]
+//   gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]
+//
+// The player and the common resources default to the files beside gwpack.exe. Nothing is
+// written unless the whole scene packs.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/DocResManager.h"
+#include "scene/SlideShow.h"
+#include "tools/PackError.h"
+#include "tools/SceneDocument.h"
+#include "tools/ScreenSaverStamp.h"
+#include "tools/WideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Say(FILE* to, const std::string& text) {
+    std::fputs(text.c_str(), to);
+    std::fputc('\n', to);
+}
+
+fs::path ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return fs::current_path();
+        if (length < path.size()) {
+            path.resize(length);
+            return fs::path(path).parent_path();
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool EndsWithScr(const fs::path& path) {
+    std::wstring extension = path.extension().wstring();
+    for (auto& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+    return extension == L".scr";
+}
+
+struct Arguments {
+    fs::path scene;
+    fs::path output;
+    fs::path player;
+    fs::path commonModule;
+};
+
+const char kUsage[] =
+    "usage: gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
+    "       gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]";
+
+bool ParseArguments(int count, wchar_t** values, Arguments& arguments) {
+    std::vector<fs::path> positional;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring value = values[i];
+        if ((value == L"--player" || value == L"--common-res") && i + 1 < count) {
+            (value == L"--player" ? arguments.player : arguments.commonModule) = values[++i];
+        } else if (!value.empty() && value[0] == L'-') {
+            return false;
+        } else {
+            positional.emplace_back(value);
+        }
+    }
+    if (positional.size() != 2) return false;
+    arguments.scene = positional[0];
+    arguments.output = positional[1];
+    const fs::path here = ProgramFolder();
+    if (arguments.player.empty()) arguments.player = here / L"Glimmerwick.scr";
+    if (arguments.commonModule.empty()) arguments.commonModule = here / L"common_res.dll";
+    return true;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** values) {
+    Arguments arguments;
+    if (!ParseArguments(count, values, arguments)) {
+        Say(stderr, kUsage);
+        return 2;
+    }
+    try {
+        const gwpack::Json description = gwpack::ParseSceneFile(arguments.scene);
+        const fs::path folder = fs::absolute(arguments.scene).parent_path();
+        const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(
+            description, gwpack::Utf8FromWide(arguments.scene.wstring()), folder, arguments.commonModule);
+        if (EndsWithScr(arguments.output)) {
+            gwpack::StampScreenSaver(arguments.player, arguments.output, document);
+        } else {
+            gwpack::WriteFileWhole(arguments.output, document);
+        }
+        Say(stdout, "gwpack: " + gwpack::Utf8FromWide(arguments.output.wstring()) + ": scene of " +
+                        std::to_string(document.size()) + " bytes");
+        return 0;
+    } catch (const gwpack::PackError& error) {
+        Say(stderr, std::string("gwpack: ") + error.what());
+    } catch (const std::exception& error) {
+        Say(stderr, std::string("gwpack: ") + error.what());
+    }
+    return 1;
+}
