@@ -5,6 +5,7 @@
 
 #include "document/ReaderRegistry.h"
 #include "params/RandomNoise.h"
+#include "platform/Math3D.h"
 
 GW_REGISTER_CONSTRUCTOR(DS_FlowConstructor);
 
@@ -37,11 +38,11 @@ void DS_FlowConstructor::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
 
 void DS_FlowConstructor::OnDirectionChanged(unsigned int degrees) {
     const float angle = (360.0f - static_cast<float>(degrees)) * 3.1415927f / 180.0f;
-    D3DXMatrixRotationZ(&rotation_, angle);
+    MatrixRotationZ(&rotation_, angle);
     const D3DXVECTOR4 along(flowSpeed_, 0.0f, 0.0f, 0.0f);
     const D3DXVECTOR4 across(0.0f, 1.0f, 0.0f, 0.0f);
-    D3DXVec4Transform(&velocity_, &along, &rotation_);
-    D3DXVec4Transform(&normal_, &across, &rotation_);
+    Vec4Transform(&velocity_, &along, &rotation_);
+    Vec4Transform(&normal_, &across, &rotation_);
 }
 
 void DS_FlowConstructor::SetBirthAxes(DS_Particle& p) const {
@@ -49,8 +50,8 @@ void DS_FlowConstructor::SetBirthAxes(DS_Particle& p) const {
     const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
     switch (orientation_.Value()) {
     case kAlongDirection:
-        D3DXVec3TransformNormal(&p.right, &right, &rotation_);
-        D3DXVec3TransformNormal(&p.up, &up, &rotation_);
+        Vec3TransformNormal(&p.right, &right, &rotation_);
+        Vec3TransformNormal(&p.up, &up, &rotation_);
         break;
     case kUpright:
         p.right = right;

@@ -2,6 +2,7 @@
 
 #include "document/ReaderRegistry.h"
 #include "params/RandomNoise.h"
+#include "platform/Math3D.h"
 
 GW_REGISTER_CONSTRUCTOR(DS_RainConstructor);
 
@@ -11,7 +12,7 @@ DS_RainConstructor::DS_RainConstructor() {
     WaveAmplitude().Set(0);
     SetSizeRange(0.5f, 1.0f);
     OrientationMode().Set(kAlongDirection);
-    D3DXMatrixRotationZ(&dropTurn_, kDropTurn);
+    MatrixRotationZ(&dropTurn_, kDropTurn);
 }
 
 DS_RainConstructor::DS_RainConstructor(const DS_RainConstructor& other)
@@ -28,8 +29,8 @@ void DS_RainConstructor::InitParticle(DS_Particle& p) {
     if (OrientationMode().Value() == kAlongDirection) {
         const D3DXVECTOR3 right = p.right;
         const D3DXVECTOR3 up = p.up;
-        D3DXVec3TransformNormal(&p.right, &right, &dropTurn_);
-        D3DXVec3TransformNormal(&p.up, &up, &dropTurn_);
+        Vec3TransformNormal(&p.right, &right, &dropTurn_);
+        Vec3TransformNormal(&p.up, &up, &dropTurn_);
     }
     // The edge fade runs on its own value (see UpdateParticle); a newborn drop is not fading.
     if (p.edgeSide == -1) p.spare = 1.0f;
