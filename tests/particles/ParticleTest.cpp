@@ -182,7 +182,7 @@ TEST_F(ParticleRules, EdgeTestsUseTheSpritesExtent) {
         {150, 39, 10, 10, true, false, false, false, true, false, false, false},
         {150, 161, 10, 10, false, true, false, false, false, true, false, false},
         {89, 100, 10, 10, false, false, true, false, false, false, true, false},
-        {211, 100, -10, 10, false, false, false, true, false, false, true, false},  // mirrored sprite
+        {211, 100, -10, 10, false, false, false, true, false, false, false, true},  // mirrored sprite: touching uses the signed half width
         {150, 100, 80, 80, false, false, false, false, true, true, true, true},     // larger than the area
     };
     for (const Case& c : cases) {
