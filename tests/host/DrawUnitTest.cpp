@@ -46,9 +46,16 @@ struct Rig {
     }
     std::vector<std::string> RequestedSizes() const {
         std::vector<std::string> sizes;
-        for (const auto& r : d3d->createRequests)
-            sizes.push_back(std::to_string(r.params.BackBufferWidth) + "x" + std::to_string(r.params.BackBufferHeight) +
-                            (r.params.BackBufferFormat == D3DFMT_X8R8G8B8 ? "" : "/" + std::to_string(r.params.BackBufferFormat)));
+        for (const auto& r : d3d->createRequests) {
+            std::string size = std::to_string(r.params.BackBufferWidth);
+            size += 'x';
+            size += std::to_string(r.params.BackBufferHeight);
+            if (r.params.BackBufferFormat != D3DFMT_X8R8G8B8) {
+                size += '/';
+                size += std::to_string(r.params.BackBufferFormat);
+            }
+            sizes.push_back(size);
+        }
         return sizes;
     }
 

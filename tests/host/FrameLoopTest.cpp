@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/ErrorText.h"
 #include "host/FrameLoop.h"
 #include "host/SaverErrors.h"
 #include "tests/support/FakeDirect3D.h"
@@ -274,6 +275,11 @@ TEST(FrameLoopFrame, LostAndNotResetDevices) {
         if (c.errorMode) {
             // No earlier failure: the general text's code, not a success code.
             EXPECT_EQ(E_FAIL, rig.sharedClient.errorCode) << c.name;
+            bool ownText = true;
+            const UINT id = ErrorTextStringId(rig.sharedClient.errorCode, ownText);
+            wchar_t text[400] = {};
+            LoadStringW(GetModuleHandleW(nullptr), id, text, 400);
+            EXPECT_STREQ(L"There was an unspecified problem with this screen saver.", text) << c.name;
         }
     }
 }
