@@ -412,28 +412,31 @@ TEST(Run, ConfigureInErrorModeShowsTheMessageBoxInsteadOfTheDialog) {
     EXPECT_EQ(seen[0].text, L"Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.");
 }
 
+gwtest::GdiPicture* g_errorBoxCapture = nullptr;
+int g_errorBoxTicks = 0;
+
+// Once a few error frames have run, copies the window and closes it.
+void CALLBACK CaptureAndCloseAfterAFewFrames(HWND window, UINT, UINT_PTR id, DWORD) {
+    if (++g_errorBoxTicks < 4) return;
+    KillTimer(window, id);
+    HDC dc = GetDC(window);
+    BitBlt(g_errorBoxCapture->dc(), 0, 0, 600, 400, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
 // In error mode the loop shows the bouncing box with the error's text instead of frames.
 TEST(Run, ErrorModeShowsTheErrorBoxInTheTestWindow) {
     StartedSaver started('t');
     SaverProbe& saver = *started.saver;
     saver.RecordError(SAVER_E_NOCOMPATIBLEDEVICES);
 
-    static gwtest::GdiPicture* capture = nullptr;
-    static int ticks = 0;
     gwtest::GdiPicture picture(600, 400);
-    capture = &picture;
-    ticks = 0;
-    // Once a few error frames have run, copy the window and close it.
-    SetTimer(saver.MainWindow(), 77, 100, [](HWND window, UINT, UINT_PTR id, DWORD) {
-        if (++ticks < 4) return;
-        KillTimer(window, id);
-        HDC dc = GetDC(window);
-        BitBlt(capture->dc(), 0, 0, 600, 400, dc, 0, 0, SRCCOPY);
-        ReleaseDC(window, dc);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    });
+    g_errorBoxCapture = &picture;
+    g_errorBoxTicks = 0;
+    SetTimer(saver.MainWindow(), 77, 100, CaptureAndCloseAfterAFewFrames);
     EXPECT_EQ(saver.Run(), 0);
-    capture = nullptr;
+    g_errorBoxCapture = nullptr;
     picture.Save(gwtest::GdiPicture::ArtefactPath(L"error_box_test_window.png"));
 
     EXPECT_EQ(saver.initSceneCalls, 0);

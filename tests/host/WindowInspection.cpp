@@ -16,20 +16,35 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window)) search->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK TakeFirstStaticText(HWND child, LPARAM context) {
+    auto* text = reinterpret_cast<std::wstring*>(context);
+    if (_wcsicmp(WindowClassName(child).c_str(), L"Static") == 0) {
+        const std::wstring childText = WindowText(child);
+        if (!childText.empty() && text->empty()) *text = childText;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s->processId && IsWindowVisible(window)) s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, {}};
+    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -37,17 +52,7 @@ bool IsMessageBox(HWND window) { return WindowClassName(window) == L"#32770"; }
 
 std::wstring MessageBoxText(HWND window) {
     std::wstring text;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM context) -> BOOL {
-            auto* t = reinterpret_cast<std::wstring*>(context);
-            if (_wcsicmp(WindowClassName(child).c_str(), L"Static") == 0) {
-                const std::wstring childText = WindowText(child);
-                if (!childText.empty() && t->empty()) *t = childText;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
+    EnumChildWindows(window, TakeFirstStaticText, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
