@@ -168,3 +168,23 @@ TEST(CodeGrid, SpinnerCountMarksOneCellFewer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeGrid, SpinnerCellsStayBrightAndDirtyWhileTheyChange) {
+    std::srand(9);
+    CodeGrid grid(CodeGridSettings{16, 1, 1, 0, 1, 6}, 16, 16);
+    grid.SetCell(0, 0, 4 | CodeGrid::kSpinnerBit | kDirty);
+    for (int frame = 0; frame < 20 && CodeGrid::GlyphOf(grid.Cell(0, 0)) != 0; ++frame) {
+        std::vector<CodeGrid::Glyph> seen;
+        grid.Walk(grid.Capacity(), [&](const CodeGrid::Glyph& g) { seen.push_back(g); });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].state, CodeGrid::GlyphState::kBright);
+        const uint32_t cell = grid.Cell(0, 0);
+        EXPECT_TRUE(cell & CodeGrid::kSpinnerBit);
+        EXPECT_TRUE(cell & kDirty);
+        EXPECT_LT(CodeGrid::GlyphOf(cell), 6);  // rand() mod g: 0 (blank) to g − 1
+    }
+}
+
+}  // namespace
