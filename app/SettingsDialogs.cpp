@@ -44,7 +44,7 @@ INT_PTR CALLBACK SettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
                     const LRESULT selection =
                         SendDlgItemMessageW(dialog, gwdialog::kPicturePositionCombo, CB_GETCURSEL, 0, 0);
                     // No selection keeps what was stored rather than writing a stray value.
-                    if (selection >= gwsettings::kStretch && selection <= gwsettings::kFill)
+                    if (selection >= 0 && selection <= static_cast<LRESULT>(gwsettings::kFill))
                         gwsettings::StorePicturePosition(static_cast<uint32_t>(selection));
                     WriteScreenSettings(*application);
                     EndDialog(dialog, IDOK);
