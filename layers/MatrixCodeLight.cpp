@@ -8,6 +8,8 @@
 
 #include "document/DocResManager.h"
 #include "document/ReaderRegistry.h"
+#include "platform/D3dxLibrary.h"
+#include "platform/Math3D.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
 
@@ -38,16 +40,16 @@ class PictureToScreen {
 public:
     PictureToScreen(const DS_SceneView& view, float width, float height, float scaleX, float scaleY) {
         D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
+        MatrixIdentity(&identity);
         toClip_ = view.PictureToClip(identity);
         halfWidth_ = 0.5f * width * scaleX;
         halfHeight_ = 0.5f * height * scaleY;
     }
 
     D3DXVECTOR3 operator()(float x, float y) const {
-        const D3DXVECTOR3 picture(x, y, 0.0f);
+        const D3DXVECTOR4 picture(x, y, 0.0f, 1.0f);
         D3DXVECTOR4 clip;
-        D3DXVec3Transform(&clip, &picture, &toClip_);
+        Vec4Transform(&clip, &picture, &toClip_);
         const float w = clip.w != 0.0f ? clip.w : 1.0f;
         return D3DXVECTOR3((clip.x / w + 1.0f) * halfWidth_, (1.0f - clip.y / w) * halfHeight_, 0.0f);
     }
@@ -142,8 +144,8 @@ void DS_MatrixCodeLight::RebuildLuminance() {
     if (FAILED(device->CreateOffscreenPlainSurface(kLuminanceSize, kLuminanceSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                    sample.GetAddressOf(), nullptr)))
         return;
-    if (FAILED(D3DXLoadSurfaceFromSurface(sample.Get(), nullptr, nullptr, source.Get(), nullptr, nullptr,
-                                          D3DX_FILTER_TRIANGLE, 0)))
+    if (FAILED(D3dxLibrary::Process().LoadSurfaceFromSurface(sample.Get(), nullptr, nullptr, source.Get(), nullptr,
+                                                               nullptr, D3DX_FILTER_TRIANGLE, 0)))
         return;
     D3DLOCKED_RECT locked;
     if (FAILED(sample->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return;
