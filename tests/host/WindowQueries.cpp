@@ -1,4 +1,4 @@
-#include "tests/host/WindowInspection.h"
+#include "tests/host/WindowQueries.h"
 
 #include <algorithm>
 
