@@ -192,6 +192,10 @@ void DS_2D_Light::DrawFadeOverlay(const DS_SimpleMesh<DX_V::TPC>* mesh) {
     IDirect3DDevice9* device = RenderDevice();
     if (!mesh || !device || !mesh->VertexBuffer()) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    // Sprite and textured-quad services leave stage 0 modulating; the quad's alpha must be its
+    // own, or the fade would follow the square of the overlay alpha.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     mesh->Draw(device);
@@ -221,9 +225,11 @@ void DS_2D_Light::DrawObjects(int32_t users, const std::vector<SharedHandle<DS_A
             if (users > 0) {
                 sceneTexture_ = SwapTargets();
             } else {
+                // Without off-screen drawing (no textures could be made) the object reads the
+                // picture itself.
+                const bool drewOffscreen = offscreen_;
                 const RenderTargetPair* pair = EndOffscreen(false);
-                // Without off-screen textures (none could be made) the object reads the picture.
-                sceneTexture_ = pair && pair->Current() ? pair->Current() : pictureRecord_.texture.Get();
+                sceneTexture_ = drewOffscreen && pair && pair->Current() ? pair->Current() : pictureRecord_.texture.Get();
             }
         }
         if (current.Visible()) current.Draw(*this);
@@ -232,9 +238,8 @@ void DS_2D_Light::DrawObjects(int32_t users, const std::vector<SharedHandle<DS_A
 }
 
 void DS_2D_Light::BeginOffscreen() {
-    DS_SceneView& view = DS_SceneView::Process();
-    savedPosition_ = view.Position();
     if (!targets_ || offscreen_) return;
+    savedPosition_ = DS_SceneView::Process().Position();
     // Without textures (a back buffer of no size, or a failed creation) everything is drawn on
     // the back buffer as if no object read the scene.
     if (!targets_->BeginDrawing()) return;

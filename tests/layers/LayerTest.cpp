@@ -16,6 +16,7 @@
 
 namespace {
 
+using ComPtrTexture = Microsoft::WRL::ComPtr<IDirect3DTexture9>;
 using layertest::BandedPng;
 using layertest::EmbedPicture;
 using layertest::Test_MirrorConstructor;
@@ -136,7 +137,9 @@ TEST(LayerStream, VersionsOneToThree) {
         EXPECT_EQ(layer->Camera().BorderPicture().Path(), c.borderPath);
         // Whatever version was read, the layer writes the current one and reads it back alike.
         EXPECT_TRUE(gwtest::RoundTrips(*layer, [](DS_IOF_Virtual& s) { return ReadLayer(s); }));
-        if (c.version == 3) EXPECT_EQ(gwtest::WriteBytes(*layer), bytes);
+        if (c.version == 3) {
+            EXPECT_EQ(gwtest::WriteBytes(*layer), bytes);
+        }
     }
 }
 
@@ -332,9 +335,76 @@ TEST_F(LayerOnDevice, SceneTextureHandsOverWhatWasDrawnBefore) {
                 read.push_back(mirror->readTextures[0]);
             }
         }
-        if (read.size() == 2) EXPECT_NE(read[0], read[1]);
+        if (read.size() == 2) {
+            EXPECT_NE(read[0], read[1]);
+        }
         // After the frame the scene texture is the picture again.
         EXPECT_EQ(layer->GetSceneTexture(), layer->PictureRecord().texture.Get());
+    }
+}
+
+// A 1 × 1 texture of one colour with alpha.
+ComPtrTexture SolidTexture(IDirect3DDevice9* device, uint32_t argb) {
+    ComPtrTexture texture;
+    if (FAILED(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.GetAddressOf(), nullptr)))
+        return texture;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+        *static_cast<uint32_t*>(locked.pBits) = argb;
+        texture->UnlockRect(0);
+    }
+    return texture;
+}
+
+TEST_F(LayerOnDevice, SpriteArraysBlendByTheirBlendValueAndOverlay) {
+    const LinkKey grey = EmbedPicture(*manager_, L"C:\\pictures\\grey.png", BandedPng(Device(), 400, 300, {kDark}, true));
+    const ComPtrTexture red = SolidTexture(Device(), 0x80FF0000);
+    const ComPtrTexture green = SolidTexture(Device(), 0x8000FF00);
+    DS_SpriteArrayT<DX_V::PCT> sprites;
+    ASSERT_EQ(sprites.CreateSprites(Device(), 2), D3D_OK);
+    // Sprite 0 covers picture (100, 100)-(300, 200); sprite 1 (the second, not drawn) the rest.
+    ASSERT_TRUE(sprites.LockVertices());
+    sprites.WriteSprite(0, {{{100, 200, 0, 0xFFFFFFFF, 0, 1}, {100, 100, 0, 0xFFFFFFFF, 0, 0},
+                             {300, 200, 0, 0xFFFFFFFF, 1, 1}, {300, 100, 0, 0xFFFFFFFF, 1, 0}}});
+    sprites.WriteSprite(1, {{{0, 300, 0, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 0xFFFFFFFF, 0, 0},
+                             {400, 300, 0, 0xFFFFFFFF, 1, 1}, {400, 0, 0, 0xFFFFFFFF, 1, 0}}});
+    sprites.UnlockVertices();
+
+    struct Case {
+        const char* name;
+        int32_t blend;
+        bool overlay;
+        uint32_t inside;
+    };
+    // Red at half alpha over 0x40 grey; the overlay is green at half alpha.
+    const Case cases[] = {
+        {"alpha blended", 0, false, 0x9F2020},
+        {"additive", 1, false, 0xBF4040},
+        {"overlay over alpha blended", 0, true, 0x4F8F10},
+        // With an overlay the sprites themselves blend normally; blend value 1 makes the
+        // overlay additive.
+        {"additive overlay", 1, true, 0x9F9F20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = MakeLayer(grey, kFit);
+        SpriteArrayDraw draw;
+        draw.mesh = &sprites;
+        draw.picture = red.Get();
+        draw.overlay = c.overlay ? green.Get() : nullptr;
+        draw.blendValue = c.blend;
+        draw.drawnSprites = 1;
+        ASSERT_TRUE(SUCCEEDED(Device()->BeginScene()));
+        layer->BeginDraw(false);
+        layer->DrawSpriteArray(draw);
+        layer->EndDraw(false);
+        Device()->EndScene();
+        ExpectPixels(device_.ReadBackBuffer(), {{400, 300, c.inside}, {100, 100, kDark}, {700, 500, kDark}});
+        DWORD state = 0;
+        Device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &state);
+        EXPECT_EQ(state, static_cast<DWORD>(FALSE));
+        Device()->GetRenderState(D3DRS_DESTBLEND, &state);
+        EXPECT_EQ(state, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
     }
 }
 
