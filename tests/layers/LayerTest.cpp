@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <d3dx9.h>
+
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +95,46 @@ protected:
     std::unique_ptr<DS_DocResManager> manager_;
     LinkKey border_;
 };
+
+// A picture kept beside the tests (tests/fixtures/layers), found from this source file's path
+// (under Wine a Unix path is reached through drive Z:).
+std::vector<uint8_t> FixtureBytes(const std::string& name) {
+    std::string path = __FILE__;
+    path = path.substr(0, path.find_last_of("/\\") + 1) + "../fixtures/layers/" + name;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// How many pixels of the frame differ from the fixture by more than the tolerance in any
+// channel; every pixel when the fixture cannot be read or has another size.
+size_t PixelsDifferingFromFixture(IDirect3DDevice9* device, const std::vector<uint32_t>& frame, UINT width,
+                                  UINT height, const std::string& fixture) {
+    const std::vector<uint8_t> bytes = FixtureBytes(fixture);
+    Microsoft::WRL::ComPtr<IDirect3DSurface9> surface;
+    D3DXIMAGE_INFO info{};
+    if (bytes.empty() ||
+        FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info)) ||
+        info.Width != width || info.Height != height ||
+        FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                   surface.GetAddressOf(), nullptr)) ||
+        FAILED(D3DXLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, bytes.data(),
+                                               static_cast<UINT>(bytes.size()), nullptr, D3DX_FILTER_NONE, 0,
+                                               nullptr))) {
+        return frame.size();
+    }
+    D3DLOCKED_RECT locked;
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return frame.size();
+    size_t differing = 0;
+    for (UINT y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (UINT x = 0; x < width; ++x) {
+            if (!gwtest::ColorNear(row[x] | 0xFF000000u, frame[y * width + x] | 0xFF000000u, 8)) ++differing;
+        }
+    }
+    surface->UnlockRect();
+    return differing;
+}
 
 std::vector<uint8_t> LayerBytes(int32_t version, const std::wstring& path, int64_t stamp, int32_t zoom) {
     DS_IOF_W w;
@@ -201,6 +246,10 @@ TEST_F(LayerOnDevice, StretchFitAndFillOfWideAndTallPictures) {
         std::string file = c.name;
         for (char& ch : file) ch = ch == ' ' ? '_' : ch;
         const auto pixels = DrawFrame(*layer, {}, L"layer_" + std::wstring(file.begin(), file.end()) + L".png");
+        // The whole frame of one case is kept as a picture: edges a probe would not hit.
+        if (std::string(c.name) == "tall fit") {
+            EXPECT_LT(PixelsDifferingFromFixture(Device(), pixels, 800, 600, "tall_fit.png"), 800u);
+        }
         std::vector<Probe> probes;
         for (const auto& [x, y] : c.border) probes.push_back({x, y, kBorder});
         for (const auto& [x, y, rgb] : c.picture) probes.push_back({x, y, rgb});
@@ -324,6 +373,9 @@ TEST_F(LayerOnDevice, SceneTextureHandsOverWhatWasDrawnBefore) {
             for (const auto& [x, y, rgb] : c.probes) probes.push_back({x, y, rgb});
             return probes;
         }());
+        if (std::string(c.name) == "two readers") {
+            EXPECT_LT(PixelsDifferingFromFixture(Device(), pixels, 800, 600, "handover_two_readers.png"), 800u);
+        }
         EXPECT_FALSE(layer->Offscreen());
         // Every reader saw an off-screen texture, never the plain picture, and two readers
         // read different textures.
