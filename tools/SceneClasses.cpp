@@ -1,6 +1,7 @@
 #include "tools/SceneClasses.h"
 
 #include "layers/Light2D.h"
+#include "layers/MatrixCodeLight.h"
 #include "particles/FlowConstructor.h"
 #include "particles/RainConstructor.h"
 #include "scene/SlideContainer.h"
@@ -13,6 +14,7 @@ namespace {
 const PackableClass<DS_SlideContainer, DS_SlideContainer> kSlideContainer;
 // Layers.
 const PackableClass<DS_2D_Light, DS_2D_Light> kLight2D;
+const PackableClass<DS_MatrixCodeLight, DS_2D_Light> kMatrixCodeLight;
 // Object constructors.
 const PackableClass<DS_FlowConstructor, DS_ABObj_Constructor> kFlowConstructor;
 const PackableClass<DS_RainConstructor, DS_ABObj_Constructor> kRainConstructor;
