@@ -1,11 +1,6 @@
 # Sourced by the scripts that run Windows programs: a private Wine prefix, a display and an
 # ALSA file sink for sound. Starts what is missing and stops it again when the shell exits.
-gw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix}
-export WINE=/usr/lib/wine/wine64
-# No Mono or Gecko installers during prefix creation: nothing here needs them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 gw_cleanup=()
 
 gw_on_exit() {
@@ -40,14 +35,7 @@ pcm.!default { type file; slave.pcm "null"; file "$GW_SOUND_CAPTURE"; format "wa
 ALSA
 export ALSA_CONFIG_PATH=$gw_alsa_dir/asoundrc
 
-# The prefix: created once, then kept; one wineserver for the whole run.
-mkdir -p "$(dirname "$WINEPREFIX")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
-  # No crash debugger: a crashing test must end (and fail), not wait in winedbg until the timeout.
-  "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f </dev/null >/dev/null 2>&1 || true
-  wineserver -k 2>/dev/null || true
-fi
+# One wineserver for the whole run.
 wineserver -p >/dev/null 2>&1 || true
 gw_cleanup+=("wineserver -k >/dev/null 2>&1")
 # Start Wine's background services now, detached from our output: a service started by the
