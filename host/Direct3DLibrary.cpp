@@ -1,6 +1,7 @@
 #include "host/Direct3DLibrary.h"
 
 #include "host/SaverErrors.h"
+#include "platform/ComOwnership.h"
 
 HRESULT Direct3DLibrary::CreateDirect3D(UINT sdkVersion, Microsoft::WRL::ComPtr<IDirect3D9>& direct3D) {
     direct3D.Reset();
@@ -8,7 +9,6 @@ HRESULT Direct3DLibrary::CreateDirect3D(UINT sdkVersion, Microsoft::WRL::ComPtr<
     using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
     const auto create = module_.Find<CreateFunction>("Direct3DCreate9");
     if (!create) return SAVER_E_NODIRECT3D;
-    // Direct3DCreate9 hands over its one reference.
-    direct3D.Attach(create(sdkVersion));
+    direct3D = AdoptComReference(create(sdkVersion));
     return direct3D ? S_OK : SAVER_E_NODIRECT3D;
 }

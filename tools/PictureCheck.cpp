@@ -8,6 +8,8 @@
 
 #include <limits>
 
+#include "platform/ComOwnership.h"
+
 namespace gwpack {
 namespace {
 
@@ -36,8 +38,8 @@ std::optional<PictureSize> ReadablePicture(const std::vector<uint8_t>& bytes) {
                                 IID_PPV_ARGS(&factory)))) {
         return std::nullopt;
     }
-    ComPtr<IStream> stream;
-    stream.Attach(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+    const ComPtr<IStream> stream =
+        AdoptComReference(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream) return std::nullopt;
     ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/AdapterList.h"
+#include "platform/ComOwnership.h"
 #include "tests/support/FakeDirect3D.h"
 #include "tests/support/FakeDirect3DHost.h"
 
@@ -289,7 +290,7 @@ TEST(AdapterList, BestAdapterForTheWindowedUnit) {
 
 TEST(AdapterList, TheRealAdapterUnderWine) {
     Microsoft::WRL::ComPtr<IDirect3D9> d3d;
-    *d3d.GetAddressOf() = Direct3DCreate9(D3D_SDK_VERSION);  // Attach would add a reference
+    d3d = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
     ASSERT_TRUE(d3d);
     ScreenTable screens;
     screens.screens.push_back({MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), nullptr, -1, {}});

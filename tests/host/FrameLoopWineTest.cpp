@@ -2,6 +2,7 @@
 
 #include "host/D3DScreensaver.h"
 #include "host/FrameLoop.h"
+#include "platform/ComOwnership.h"
 #include "tests/support/FakeDirect3DHost.h"
 #include "tests/support/TestDevice.h"
 
@@ -56,7 +57,7 @@ TEST(FrameLoopWine, WindowedUnitDrawsAndPresentsFrames) {
     HWND window = MakeWindow(320, 200);
     ASSERT_TRUE(window);
     Microsoft::WRL::ComPtr<IDirect3D9> d3d;
-    *d3d.GetAddressOf() = Direct3DCreate9(D3D_SDK_VERSION);
+    d3d = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
     ASSERT_TRUE(d3d);
     ScreenTable screens;
     screens.screens.push_back({MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), window, -1, {}});

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/ComOwnership.h"
+
 namespace gwtest {
 namespace {
 
@@ -32,7 +34,7 @@ HWND CreateTestWindow(UINT width, UINT height) {
 
 TestDevice::TestDevice(UINT width, UINT height) : width_(width), height_(height) {
     window_ = CreateTestWindow(width, height);
-    d3d_.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    d3d_ = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
     if (!window_ || !d3d_) return;
     params_.Windowed = TRUE;
     params_.SwapEffect = D3DSWAPEFFECT_DISCARD;

@@ -1,0 +1,12 @@
+#pragma once
+#include <wrl/client.h>
+
+// Takes over a COM pointer that arrives with its reference already counted (Direct3DCreate9,
+// SHCreateMemStream). MinGW-w64's ComPtr::Attach adds a reference of its own, unlike the Windows
+// SDK's, so Attach would leak one; writing through GetAddressOf adopts without touching the count.
+template <class Interface>
+Microsoft::WRL::ComPtr<Interface> AdoptComReference(Interface* owned) {
+    Microsoft::WRL::ComPtr<Interface> adopted;
+    *adopted.GetAddressOf() = owned;
+    return adopted;
+}
