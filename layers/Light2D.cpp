@@ -20,18 +20,6 @@ std::vector<std::pair<int32_t, int32_t>>& SurfaceStack() {
     return stack;
 }
 
-bool BackBufferSize(IDirect3DDevice9* device, UINT& width, UINT& height) {
-    width = height = 0;
-    if (!device) return false;
-    Microsoft::WRL::ComPtr<IDirect3DSurface9> back;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.GetAddressOf()))) return false;
-    D3DSURFACE_DESC desc;
-    if (FAILED(back->GetDesc(&desc))) return false;
-    width = desc.Width;
-    height = desc.Height;
-    return true;
-}
-
 }  // namespace
 
 DS_2D_Light::DS_2D_Light() { bindings_.Bind(picture_, &DS_2D_Light::OnPictureChanged); }

@@ -8,6 +8,7 @@
 
 #include "document/DocResManager.h"
 #include "document/ReaderRegistry.h"
+#include "platform/CurrentDevice.h"
 #include "platform/D3dxLibrary.h"
 #include "platform/Math3D.h"
 #include "scene/LayerMetrics.h"
@@ -20,18 +21,6 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 constexpr UINT kLuminanceSize = 256;
-
-bool BackBufferSize(IDirect3DDevice9* device, UINT& width, UINT& height) {
-    width = height = 0;
-    if (!device) return false;
-    ComPtr<IDirect3DSurface9> back;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.GetAddressOf()))) return false;
-    D3DSURFACE_DESC desc;
-    if (FAILED(back->GetDesc(&desc))) return false;
-    width = desc.Width;
-    height = desc.Height;
-    return true;
-}
 
 // Picture pixels to back-buffer pixels, the way the picture quad itself lands on the screen:
 // through the scene view's composed picture matrix, view and projection, then the viewport of

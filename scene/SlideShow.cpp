@@ -6,23 +6,6 @@
 #include "layers/Light2D.h"
 #include "platform/CurrentDevice.h"
 
-namespace {
-
-bool BackBufferSize(UINT& width, UINT& height) {
-    width = height = 0;
-    IDirect3DDevice9* device = CurrentDevice();
-    if (!device) return false;
-    Microsoft::WRL::ComPtr<IDirect3DSurface9> back;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.GetAddressOf()))) return false;
-    D3DSURFACE_DESC desc;
-    if (FAILED(back->GetDesc(&desc))) return false;
-    width = desc.Width;
-    height = desc.Height;
-    return true;
-}
-
-}  // namespace
-
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 
 DS_SlideShow_Light::~DS_SlideShow_Light() = default;
@@ -119,7 +102,7 @@ void DS_SlideShow_Light::CreateFadeOverlay() {
 void DS_SlideShow_Light::PlaceFadeOverlay() {
     if (!fadeOverlay_) return;
     UINT width = 0, height = 0;
-    BackBufferSize(width, height);
+    BackBufferSize(CurrentDevice(), width, height);
     const auto W = static_cast<float>(width);
     const auto H = static_cast<float>(height);
     const D3DCOLOR colour = fadeAlpha_ << 24;
