@@ -73,6 +73,15 @@ void DS_FlowConstructor::InitParticle(DS_Particle& p) {
     SetBirthAxes(p);
 }
 
+namespace {
+
+bool AtAnySide(const DS_Particle& p, const EdgeContext& a) {
+    return p.OutsideTop(a) || p.OutsideBottom(a) || p.OutsideLeft(a) || p.OutsideRight(a) || p.TouchingTop(a) ||
+           p.TouchingBottom(a) || p.TouchingLeft(a) || p.TouchingRight(a);
+}
+
+}  // namespace
+
 void DS_FlowConstructor::UpdateParticle(DS_Particle& p) {
     const float A = waveAmplitude_.Output();
     const float r = p.wander;
@@ -85,11 +94,15 @@ void DS_FlowConstructor::UpdateParticle(DS_Particle& p) {
         p.centre.y += area.simulationStep * dy;
     }
 
-    EdgeParticle edge = p.ToEdge();
-    for (const DS_BoundControl& control : edges_) {
-        if (control.Apply(edge, area)) break;
+    // A free particle that neither crosses nor touches any side is left alone by every edge
+    // control (each acts only on one of these tests), so most particles skip them.
+    if (p.edgeSide != -1 || AtAnySide(p, area)) {
+        EdgeParticle edge = p.ToEdge();
+        for (const DS_BoundControl& control : edges_) {
+            if (control.Apply(edge, area)) break;
+        }
+        p.FromEdge(edge);
     }
-    p.FromEdge(edge);
 
     switch (orientation_.Value()) {
     case kMirrorHorizontal:

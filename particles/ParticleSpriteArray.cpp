@@ -69,12 +69,20 @@ void ParticleGeomArray::FillVertices(DX_V::PCT* target, uint32_t n) {
         stripLeft = static_cast<float>(stripFrame_) / static_cast<float>(frames);
         stripRight = static_cast<float>(stripFrame_ + 1) / static_cast<float>(frames);
     }
+    // The vertex colour depends only on the particle's colour within one write, and most
+    // particles of a system share theirs: the constructor is asked only when it changes.
+    D3DCOLOR lastColour = particles_.empty() ? 0 : ~particles_.front().colour;
+    D3DCOLOR modulated = 0;
     for (uint32_t k = 0; k < n; ++k) {
         const DS_Particle& p = particles_[k];
         const D3DXVECTOR3 X = p.right * (2.0f * p.halfWidth);
         const D3DXVECTOR3 Y = p.up * (2.0f * p.halfHeight);
         const D3DXVECTOR3 P = p.centre - p.right * p.halfWidth - p.up * p.halfHeight;
-        const D3DCOLOR colour = system.ModulateColour(p.colour);
+        if (p.colour != lastColour) {
+            lastColour = p.colour;
+            modulated = system.ModulateColour(p.colour);
+        }
+        const D3DCOLOR colour = modulated;
         float vTop = p.vTop, vBottom = p.vBottom;
         if (flipV) std::swap(vTop, vBottom);
         float uLeft = strip ? stripLeft : p.uLeft;
