@@ -1,12 +1,16 @@
 // Rain and flows drawn by a real layer on a real device: drops move down between frames,
-// additive sprites brighten the picture and normal ones blend with it.
+// additive sprites brighten the picture and normal ones blend with it, a fading flow draws
+// only its share of sprites, and a flow of the oldest layout shows the pictures it carried.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/ClassHeader.h"
 #include "document/DocResManager.h"
+#include "document/ReaderRegistry.h"
+#include "document/StreamWriter.h"
 #include "layers/Light2D.h"
 #include "particles/FlowConstructor.h"
 #include "particles/ParticleSpriteArray.h"
@@ -14,6 +18,7 @@
 #include "platform/CurrentDevice.h"
 #include "scene/SharedHandle.h"
 #include "tests/platform/PictureBytes.h"
+#include "tests/support/RoundTrip.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -45,14 +50,17 @@ protected:
         SetCurrentDevice(nullptr);
     }
 
-    LinkKey Picture(const std::wstring& path, UINT width, UINT height, uint32_t argb) {
+    ResourceRecord PictureRecord(const std::wstring& path, UINT width, UINT height, uint32_t argb) {
         const std::vector<uint8_t> bytes = gwtest::SolidPicture(device_.device(), width, height, argb, D3DXIFF_PNG);
         ResourceRecord record;
         record.path = path;
         record.size = static_cast<int32_t>(bytes.size());
         record.data = std::make_unique<uint8_t[]>(bytes.size());
         std::memcpy(record.data.get(), bytes.data(), bytes.size());
-        return manager_->AddRecord(record);
+        return record;
+    }
+    LinkKey Picture(const std::wstring& path, UINT width, UINT height, uint32_t argb) {
+        return manager_->AddRecord(PictureRecord(path, width, height, argb));
     }
 
     std::vector<uint32_t> Draw(DS_ABObj& object, const std::wstring& name) {
@@ -147,6 +155,133 @@ TEST_F(SpritesOnLayer, AdditiveFlowsBrightenAndNormalOnesBlend) {
         EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, 200, 150)), c.expectedRed, 6) << c.blend;
         EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, 20, 20)), 0x80, 4) << "picture outside the sprite";
     }
+}
+
+TEST_F(SpritesOnLayer, FadingFlowDrawsItsShareOfSpritesWithScaledAlpha) {
+    // Timeline mode 1 with 1 s fades: the first frame (0.1) enters the fade-in, which ends at
+    // 1.1; the visible phase lasts 1 s (to 2.2); the fade-out runs from 2.3 to 3.3.
+    struct Case {
+        unsigned int count;
+        std::vector<float> times;
+        float visibility;
+        uint32_t drawn;
+        const wchar_t* picture;
+    };
+    const Case cases[] = {
+        {10, {0.1f, 0.65f}, 0.55f, 5, L"fade-in-10.png"},  // trunc(5.5)
+        {7, {0.1f, 0.65f}, 0.55f, 3, L"fade-in-7.png"},    // trunc(3.85)
+        {10, {0.1f}, 0.0f, 0, L"fade-start-10.png"},
+        {10, {0.1f, 1.2f}, 1.0f, 10, L"visible-10.png"},
+        {10, {0.1f, 1.2f, 2.3f, 2.95f}, 0.35f, 3, L"fade-out-10.png"},  // trunc(3.5)
+        {1, {0.1f, 0.65f}, 0.55f, 1, L"fade-in-1.png"},
+        {1, {0.1f}, 0.0f, 1, L"fade-start-1.png"},  // a single sprite is always drawn (here with alpha 0)
+    };
+    const LinkKey white = Picture(L"C:\\pictures\\white.png", 16, 16, 0xFFFFFFFF);
+    for (const Case& c : cases) {
+        DS_FlowConstructor flow;
+        flow.Picture().Assign(white);
+        flow.SpriteSize().Set(20);
+        flow.Count().Set(c.count);
+        flow.Timeline().ModeParam().Set(DS_TimeLineControl::kRandomCycle);
+        flow.Timeline().FadeInParam().Set(100);
+        flow.Timeline().FadeOutParam().Set(100);
+        std::unique_ptr<DS_ABObj> object = flow.CreateRenderObject();
+        auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
+        ASSERT_TRUE(sprites);
+        ASSERT_EQ(sprites->Particles().size(), c.count);
+        // A row of still sprites, 35 pixels apart.
+        for (unsigned int k = 0; k < c.count; ++k) {
+            sprites->Particles()[k].centre = D3DXVECTOR3(30.0f + 35.0f * static_cast<float>(k), 150.0f, 0.0f);
+        }
+        for (float t : c.times) object->Advance(t);
+        const auto& system = static_cast<const DS_FlowConstructor&>(object->Constructor());
+        ASSERT_NEAR(system.Timeline().Visibility(), c.visibility, 1e-4f) << c.picture;
+        EXPECT_EQ(system.DrawnCount(), c.drawn) << c.picture;
+
+        const std::vector<uint32_t> pixels = Draw(*object, c.picture);
+        // White over the 0x80 grey with alpha 255 × visibility; undrawn sprites leave the grey.
+        const int shown = 0x80 + static_cast<int>(c.visibility * 255.0f) * (0xFF - 0x80) / 255;
+        for (unsigned int k = 0; k < c.count; ++k) {
+            const UINT x = 30 + 35 * k;
+            const int expected = k < c.drawn ? shown : 0x80;
+            EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, x, 150)), expected, 6) << c.picture << " sprite " << k;
+        }
+    }
+}
+
+TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
+    // A flow of version 1 whose sprite part (also version 1) carries its picture inline: two
+    // frames of a tall picture (red, then blue, half a second each) and an empty overlay.
+    const ResourceRecord red = PictureRecord(L"C:\\old\\drop-red.png", 8, 32, 0xFFFF0000);
+    const ResourceRecord blue = PictureRecord(L"C:\\old\\drop-blue.png", 8, 32, 0xFF0000FF);
+    DS_FlowConstructor values;
+    values.Count().Set(1);
+    values.SpriteSize().Set(60);
+    DS_IOF_W w;
+    WriteClassHeader(w, L"DS_FlowConstructor", 1);
+    w.WriteUInt(0);     // direction
+    w.WriteUInt(0);     // wave amplitude
+    w.WriteUInt(0);     // wander frequency
+    w.WriteFloat(0.0f);  // speed: the sprite stays where it is put
+    WriteClassHeader(w, L"DS_BaseSpriteProp", 1);
+    gw::WriteSection(static_cast<const DS_ViewObjCtrl&>(values), w);
+    values.Count().Write(w);
+    values.Speed().Write(w);
+    values.SpriteSize().Write(w);
+    values.Transparency().Write(w);
+    values.Blend().Write(w);
+    values.Colour().Write(w);
+    for (float f : {0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) w.WriteFloat(f);  // blink rate, min, max; size range
+    w.WriteInt(2);
+    w.WriteRecord(red);
+    w.WriteRecord(blue);
+    w.WriteRecord(ResourceRecord{});  // no overlay
+    w.WriteUInt(1);      // sprite value A
+    w.WriteFloat(0.0f);  // sprite value B
+    w.WriteUInt(1);      // frame count
+    w.WriteFloat(0.0f);  // frames per second
+    w.WriteByte(0);      // strip flag
+    w.WriteInt(2);
+    w.WriteFloat(0.5f);
+    w.WriteFloat(0.5f);
+
+    std::unique_ptr<DS_ABObj_Constructor> read;
+    ASSERT_TRUE(gwtest::ReadExactly(w.TakeBytes(), [](DS_IOF_Virtual& s) { return ReadConstructor(s); }, read));
+    auto* flow = dynamic_cast<DS_FlowConstructor*>(read.get());
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(flow->SpriteSize().Value(), 60u);
+    EXPECT_FALSE(HasOverlayPicture(*flow));
+    // The inline records became resources of the manager, named by the picture link.
+    const LinkKey link = flow->Picture().Key();
+    ASSERT_FALSE(link == LinkKey{});
+    const TextureSet& set = manager_->TextureSetFor(link);
+    ASSERT_EQ(set.frames.size(), 2u);
+    EXPECT_EQ(set.delays, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_FLOAT_EQ(set.aspect, 4.0f);
+    ASSERT_EQ(manager_->RecordStore().count(link), 1u);
+    EXPECT_EQ(manager_->RecordStore().at(link).size(), 2u);
+
+    std::unique_ptr<DS_ABObj> object = flow->CreateRenderObject();
+    auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
+    ASSERT_TRUE(sprites);
+    ASSERT_EQ(sprites->Particles().size(), 1u);
+    sprites->Particles()[0].centre = D3DXVECTOR3(200.0f, 150.0f, 0.0f);
+    // The picture's larger side is 60 pixels: a 15 × 60 sprite.
+    EXPECT_FLOAT_EQ(sprites->Particles()[0].halfWidth, 7.5f);
+    EXPECT_FLOAT_EQ(sprites->Particles()[0].halfHeight, 30.0f);
+
+    object->Advance(0.05f);
+    const std::vector<uint32_t> first = Draw(*object, L"flow-v1-frame0.png");
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(first, 200, 150), 0xFFFF0000, 6));
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(first, 200, 125), 0xFFFF0000, 6));  // inside the tall sprite
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(first, 215, 150), 0xFF808080, 4));  // beyond its half width
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(first, 200, 185), 0xFF808080, 4));  // beyond its half height
+
+    for (float t : {0.25f, 0.45f, 0.6f}) object->Advance(t);  // the picture clock passes 0.5 s
+    EXPECT_EQ(sprites->PictureFrame(), 1u);
+    const std::vector<uint32_t> second = Draw(*object, L"flow-v1-frame1.png");
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(second, 200, 150), 0xFF0000FF, 6));
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(second, 215, 150), 0xFF808080, 4));
 }
 
 }  // namespace
