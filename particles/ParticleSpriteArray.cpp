@@ -1,6 +1,8 @@
 #include "particles/ParticleSpriteArray.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "document/DocResManager.h"
 #include "platform/CurrentDevice.h"
@@ -20,7 +22,14 @@ void ParticleGeomArray::OnCountChanged(unsigned int n) {
     ReleaseVertexBuffer();
     CreateSprites(CurrentDevice(), n);
     if (particles_.size() < n) {
-        particles_.reserve(n);
+        if (n > kMaxParticles) return;
+        try {
+            particles_.reserve(n);
+        } catch (const std::bad_alloc&) {
+            return;
+        } catch (const std::length_error&) {
+            return;
+        }
         while (particles_.size() < n) {
             particles_.emplace_back();
             particles_.back().Construct(*system_);

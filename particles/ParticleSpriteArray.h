@@ -32,8 +32,14 @@ public:
     ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
     ~ParticleGeomArray();
 
+    // Most particle records one array keeps (about 800 MB of them); a damaged document's
+    // count beyond it must not exhaust memory.
+    static constexpr unsigned int kMaxParticles = 1u << 22;
+
     // The count callback: buffers for n sprites (on the current device) and particles until
-    // the list holds n. A count of 0 changes nothing.
+    // the list holds n. A count of 0 changes nothing; a count above kMaxParticles, or one whose
+    // records cannot be allocated, leaves the list as it was (and, as it then disagrees with
+    // the count, nothing is written or drawn).
     void OnCountChanged(unsigned int n);
     // The system's time step and picture-speed clock with t, then every particle's update.
     void UpdateParticles(float t);

@@ -120,7 +120,9 @@ TEST_F(FlowStorage, EveryVersionReadsIntoWhatTheCurrentOneWouldHold) {
         fresh.Count().Set(17);
         fresh.SpriteSize().Set(32);
         EXPECT_EQ(gwtest::WriteBytes(*flow), gwtest::WriteBytes(fresh)) << c.version;
-        if (c.version == 4) EXPECT_EQ(gwtest::WriteBytes(*flow), FlowRecord(4, 45, c.orientation, c.rightEdgeMode));
+        if (c.version == 4) {
+            EXPECT_EQ(gwtest::WriteBytes(*flow), FlowRecord(4, 45, c.orientation, c.rightEdgeMode));
+        }
     }
 }
 

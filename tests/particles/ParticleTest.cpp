@@ -220,6 +220,22 @@ TEST_F(ParticleArray, CountGrowsTheListAndNeverShrinksIt) {
     for (int k = 0; k < 8; ++k) EXPECT_GT(array.Particles()[k].centre.y, 0.0f) << "all records keep moving";
 }
 
+TEST_F(ParticleArray, CountsNoMemoryCanHoldLeaveTheListAsItWas) {
+    CountingSystem system;
+    system.Count().Set(5);
+    ParticleGeomArray array(system);
+    ASSERT_EQ(array.Particles().size(), 5u);
+    for (unsigned int count : {ParticleGeomArray::kMaxParticles + 1, 0xFFFFFFFFu}) {
+        system.Count().Set(count);
+        EXPECT_EQ(array.Particles().size(), 5u) << count;
+        EXPECT_EQ(system.inits, 5) << count;
+        EXPECT_FALSE(array.WriteVertices()) << count;
+        array.UpdateParticles(0.1f);
+    }
+    system.Count().Set(7);  // a sane count afterwards grows the list as usual
+    EXPECT_EQ(array.Particles().size(), 7u);
+}
+
 TEST_F(ParticleArray, QuadsFollowAxesFlipsAndStripFrames) {
     CountingSystem system;
     system.Count().Set(1);
