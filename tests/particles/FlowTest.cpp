@@ -103,6 +103,13 @@ TEST_F(FlowStorage, EveryVersionReadsIntoWhatTheCurrentOneWouldHold) {
         EXPECT_EQ(flow->Edge(DS_BoundControl::kRight).EdgeModeParam().Value(), c.rightEdgeMode) << c.version;
         EXPECT_EQ(flow->Count().Value(), 17u) << c.version;
         EXPECT_EQ(flow->SpriteSize().Value(), 32u) << c.version;
+        // The reader stores the direction before the speed without recomputing anything; the
+        // clone a render object works on turns the stored speed to the stored direction.
+        std::unique_ptr<DS_ParticleSystemCtrl> moving = flow->CloneSystem();
+        ASSERT_TRUE(moving) << c.version;
+        const auto& turned = static_cast<const DS_FlowConstructor&>(*moving);
+        EXPECT_NEAR(turned.Velocity().x, 66.7084f, 1e-3f) << c.version;
+        EXPECT_NEAR(turned.Velocity().y, -66.7084f, 1e-3f) << c.version;  // 45 degrees: up the screen
 
         // Written again it is the current record a new program would write for these values.
         DS_FlowConstructor fresh;
@@ -153,6 +160,11 @@ TEST_F(FlowStorage, RainReadsItsInnerFlowNotItsDefaults) {
     EXPECT_EQ(rain->Direction().Value(), 300u);
     EXPECT_EQ(rain->FlowSpeed(), 55.0f);
     EXPECT_EQ(rain->OrientationMode().Value(), 0);
+    std::unique_ptr<DS_ParticleSystemCtrl> falling = rain->CloneSystem();
+    ASSERT_TRUE(dynamic_cast<DS_RainConstructor*>(falling.get()));
+    const auto& turned = static_cast<const DS_RainConstructor&>(*falling);
+    EXPECT_NEAR(turned.Velocity().x, 27.5f, 1e-3f);  // 300 degrees: down and to the right
+    EXPECT_NEAR(turned.Velocity().y, 47.6314f, 1e-3f);
 
     DS_RainConstructor defaults;
     EXPECT_EQ(defaults.Direction().Value(), 270u);
