@@ -8,6 +8,7 @@
 #include "document/DocResManager.h"
 #include "platform/CurrentDevice.h"
 #include "resources/resource.h"
+#include "scene/SceneView.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -32,6 +33,10 @@ CVazodScreensaver::CVazodScreensaver() {
 }
 
 CVazodScreensaver::~CVazodScreensaver() {
+    // The process-wide scene view lives until the process ends, but the border textures it
+    // holds belong to d3d9.dll, which the host frees with its Direct3D library when this object
+    // goes: releasing them in the view's own destructor at exit would call into unloaded code.
+    DS_SceneView::Process().LoadBorderPicture(static_cast<IDirect3DTexture9*>(nullptr));
     if (g_application == this) g_application = nullptr;
 }
 
