@@ -50,38 +50,75 @@ bool PngEncoder(CLSID& encoder) {
 
 }  // namespace
 
+namespace {
+
+// A 32-bit top-down DIB section selected into a memory device context.
+class DibCanvas {
+public:
+    DibCanvas(int width, int height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        if (dc_ && bitmap_) previous_ = SelectObject(dc_, bitmap_);
+    }
+    ~DibCanvas() {
+        if (previous_) SelectObject(dc_, previous_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    DibCanvas(const DibCanvas&) = delete;
+    DibCanvas& operator=(const DibCanvas&) = delete;
+
+    bool ok() const { return previous_ && bits_; }
+    HDC dc() const { return dc_; }
+    std::vector<uint32_t> Pixels(int width, int height) const {
+        GdiFlush();
+        const auto* source = static_cast<const uint32_t*>(bits_);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = source[i] & 0x00ffffffu;
+        return pixels;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+}  // namespace
+
 Picture Picture::OfScreenRect(const RECT& rect) {
     Picture shot;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return shot;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    DibCanvas canvas(width, height);
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (memory && bitmap && bits) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
-            GdiFlush();
-            const auto* source = static_cast<const uint32_t*>(bits);
-            shot.pixels_.resize(static_cast<size_t>(width) * height);
-            for (size_t i = 0; i < shot.pixels_.size(); ++i) shot.pixels_[i] = source[i] & 0x00ffffffu;
-            shot.width_ = width;
-            shot.height_ = height;
-        }
-        SelectObject(memory, previous);
+    if (canvas.ok() && BitBlt(canvas.dc(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
+        shot.pixels_ = canvas.Pixels(width, height);
+        shot.width_ = width;
+        shot.height_ = height;
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return shot;
+}
+
+Picture Picture::Painted(int width, int height, const std::function<void(HDC)>& paint) {
+    Picture picture;
+    if (width <= 0 || height <= 0) return picture;
+    DibCanvas canvas(width, height);
+    if (!canvas.ok()) return picture;
+    paint(canvas.dc());
+    picture.pixels_ = canvas.Pixels(width, height);
+    picture.width_ = width;
+    picture.height_ = height;
+    return picture;
 }
 
 Picture Picture::OfClientArea(HWND window) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     static Picture OfScreenRect(const RECT& rect);
     // The client area of a window.
     static Picture OfClientArea(HWND window);
+    // What `paint` draws with GDI on a black picture of this size.
+    static Picture Painted(int width, int height, const std::function<void(HDC)>& paint);
     // PNG, JPEG, BMP or GIF bytes; empty when they do not decode.
     static Picture Decode(const std::vector<uint8_t>& bytes);
 

@@ -1,0 +1,115 @@
+// The built program as Windows starts it to save the screen ("/s"), under Xvfb with one screen:
+// it covers the screen and ends the way a user ends it, by moving the real pointer or pressing a
+// key.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/FrameWatch.h"
+#include "tests/e2e/Picture.h"
+#include "tests/e2e/RunningProgram.h"
+
+namespace e2e {
+namespace {
+
+// How long a running saver is watched after an input that must not end it. Input reaches it
+// within a frame or two; this only bounds the wait.
+constexpr DWORD kQuietMs = 400;
+
+RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The screen, with the scene drawn in each of its quarters.
+bool SceneInEveryQuarter(const Picture& shot) {
+    const LONG w = shot.Width(), h = shot.Height();
+    for (const RECT& quarter : {RECT{0, 0, w / 2, h / 2}, RECT{w / 2, 0, w, h / 2}, RECT{0, h / 2, w / 2, h},
+                                RECT{w / 2, h / 2, w, h}})
+        if (!MostlyDrawn(shot, quarter, 0.8)) return false;
+    return true;
+}
+
+// A full-screen saver started with the pointer parked, its scene drawn over the whole screen
+// (so that its device set-up, which restarts the count of pointer moves, is over).
+class FullScreenSaver {
+public:
+    explicit FullScreenSaver(const POINT& parked) {
+        SetCursorPos(parked.x, parked.y);
+        saver_.emplace(BuiltSaverPath(), L"/s");
+        if (!saver_->started()) return;
+        window_ = saver_->WaitForWindow(IsSaverWindow);
+        if (window_) screen_ = WaitForScreen(*saver_, ScreenRect, SceneInEveryQuarter);
+    }
+
+    const RunningProgram& Program() const { return *saver_; }
+    HWND Window() const { return window_; }
+    const Picture& Screen() const { return screen_; }
+
+private:
+    std::optional<RunningProgram> saver_;
+    HWND window_ = nullptr;
+    Picture screen_;
+};
+
+void ExpectCoversTheScreen(const FullScreenSaver& saver) {
+    ASSERT_TRUE(saver.Program().started());
+    ASSERT_TRUE(saver.Window()) << "no saver window";
+    RECT rect{};
+    GetWindowRect(saver.Window(), &rect);
+    const RECT screen = ScreenRect();
+    EXPECT_EQ(rect.left, screen.left);
+    EXPECT_EQ(rect.top, screen.top);
+    EXPECT_EQ(rect.right, screen.right);
+    EXPECT_EQ(rect.bottom, screen.bottom);
+    EXPECT_NE(GetWindowLongW(saver.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    saver.Screen().SavePng(ArtefactFor("screen"));
+    EXPECT_TRUE(SceneInEveryQuarter(saver.Screen())) << "the scene does not fill the screen";
+}
+
+// The real pointer is moved with SetCursorPos, which Wine turns into a move of the X server's
+// pointer, so the saver sees the motion events a user's mouse makes. (xdotool started from here
+// as a Unix program did not come back under Wine, so it is not used.)
+bool MoveTo(int x, int y) { return SetCursorPos(x, y) != FALSE; }
+
+TEST(FullScreenPointer, EndsOnTheSixthDistinctPositionNotOnRepeats) {
+    const POINT parked{640, 512};
+    FullScreenSaver saver(parked);
+    ExpectCoversTheScreen(saver);
+    if (HasFatalFailure()) return;
+
+    // The same position again and again is no movement at all.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(MoveTo(parked.x, parked.y));
+        ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on a repeat of the parked position";
+    }
+    const std::vector<POINT> distinct{{100, 100}, {220, 160}, {340, 220}, {460, 280}, {580, 340}, {700, 400}};
+    for (size_t i = 0; i + 1 < distinct.size(); ++i) {
+        ASSERT_TRUE(MoveTo(distinct[i].x, distinct[i].y));
+        ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on distinct position " << i + 1;
+        ASSERT_TRUE(MoveTo(distinct[i].x, distinct[i].y));
+        ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on a repeat of position " << i + 1;
+    }
+    ASSERT_TRUE(MoveTo(distinct.back().x, distinct.back().y));
+    const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
+    ASSERT_TRUE(exitCode) << "the sixth distinct position did not end the saver";
+    EXPECT_EQ(*exitCode, 0u);
+}
+
+TEST(FullScreenKey, EndsOnAKeyPress) {
+    FullScreenSaver saver(POINT{640, 512});
+    ExpectCoversTheScreen(saver);
+    if (HasFatalFailure()) return;
+
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = 'G';
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+    const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
+    ASSERT_TRUE(exitCode) << "the key press did not end the saver";
+    EXPECT_EQ(*exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace e2e
