@@ -27,6 +27,7 @@ DS_2D_Light::DS_2D_Light() { bindings_.Bind(picture_, &DS_2D_Light::OnPictureCha
 DS_2D_Light::~DS_2D_Light() {
     // The bindings go first: nothing may call back into a half-destroyed layer.
     bindings_.Clear();
+    DS_SceneView::Process().ForgetBorderPicture(givenBorder_);
 }
 
 IDirect3DDevice9* DS_2D_Light::RenderDevice() const { return CurrentDevice(); }
@@ -61,7 +62,9 @@ void DS_2D_Light::CreateDeviceResources() {
     pictureMesh_.SetPrimitiveType(D3DPT_TRIANGLESTRIP);
     pictureMesh_.SetPrimitiveCount(2);
     LoadPicture();
-    DS_SceneView::Process().LoadBorderPicture(camera_.BorderPicture());
+    DS_SceneView& view = DS_SceneView::Process();
+    view.LoadBorderPicture(camera_.BorderPicture());
+    givenBorder_ = view.Bar(DS_SceneView::kLeftBar).texture.Get();
 }
 
 void DS_2D_Light::RestoreDeviceResources() {

@@ -149,5 +149,7 @@ private:
     int32_t surfaceWidth_ = 0;
     int32_t surfaceHeight_ = 0;
     bool sizeLocked_ = false;
+    // The border texture this layer gave the process-wide scene view; compared only, never used.
+    const IDirect3DTexture9* givenBorder_ = nullptr;
     ControlBindings<DS_2D_Light> bindings_{this};
 };

@@ -183,6 +183,13 @@ void DS_SceneView::LoadBorderPicture(const DS_ImageFileLink& link) {
     LoadBorderPicture(set ? set->CurrentFrame() : nullptr);
 }
 
+void DS_SceneView::ForgetBorderPicture(const IDirect3DTexture9* texture) {
+    if (!texture) return;
+    for (auto& bar : bars_) {
+        if (bar.texture.Get() == texture) bar.texture.Reset();
+    }
+}
+
 void DS_SceneView::SetCamera(float a, float px, float py) {
     if (!(a > 0.0f) || !std::isfinite(a)) a = 1.0f;
     const auto W = static_cast<float>(pictureWidth_);

@@ -62,6 +62,11 @@ public:
     // The same with the current frame of the picture behind the link in the current resource
     // manager (no texture when the manager cannot supply one).
     void LoadBorderPicture(const DS_ImageFileLink& link);
+    // The bars let go of `texture` if they still show it. The view outlives every scene (it
+    // lives until the process ends), so whoever set a border takes it back when its scene goes;
+    // otherwise the texture, and through it its device, would be released only at exit, after
+    // Direct3D itself may be gone.
+    void ForgetBorderPicture(const IDirect3DTexture9* texture);
     // Left, right, top and bottom bar. A border texture that belongs to another device (the
     // scene view is shared by every monitor) is not bound.
     void DrawBorderBars(IDirect3DDevice9* device) const;

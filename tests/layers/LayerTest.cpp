@@ -303,6 +303,31 @@ TEST_F(LayerOnDevice, ChangingThePictureLinkReloadsThePicture) {
     ExpectPixels(DrawFrame(*layer, {}, L"layer_link_after.png"), {{400, 300, kBlue}, {10, 300, kBorder}});
 }
 
+// The scene view lives as long as the process; a layer's border texture must not: it would keep
+// the texture's device alive until exit and release it after Direct3D may be gone.
+TEST_F(LayerOnDevice, ADestroyedLayerTakesItsBorderBackFromTheSceneView) {
+    const LinkKey red = EmbedPicture(*manager_, L"C:\\pictures\\red.png", BandedPng(Device(), 400, 300, {kRed}, true));
+    DS_SceneView& view = DS_SceneView::Process();
+    auto layer = MakeLayer(red, kFit);
+    ASSERT_TRUE(view.Bar(DS_SceneView::kLeftBar).texture);
+
+    // A border some other layer set since then is left alone.
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> other;
+    ASSERT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other, nullptr), D3D_OK);
+    auto second = MakeLayer(red, kFit);
+    view.LoadBorderPicture(other.Get());
+    layer.reset();
+    EXPECT_EQ(view.Bar(DS_SceneView::kLeftBar).texture.Get(), other.Get());
+
+    view.LoadBorderPicture(static_cast<IDirect3DTexture9*>(nullptr));
+    auto third = MakeLayer(red, kFit);
+    ASSERT_TRUE(view.Bar(DS_SceneView::kTopBar).texture);
+    third.reset();
+    for (auto side : {DS_SceneView::kLeftBar, DS_SceneView::kRightBar, DS_SceneView::kTopBar, DS_SceneView::kBottomBar}) {
+        EXPECT_FALSE(view.Bar(side).texture) << side;
+    }
+}
+
 TEST_F(LayerOnDevice, KeepTargetLeavesTheFrameAndDrawsNoBars) {
     const LinkKey tall = EmbedPicture(*manager_, L"C:\\pictures\\tall.png", BandedPng(Device(), 200, 400, {kGreen}, true));
     auto layer = MakeLayer(tall, kFit);
