@@ -15,10 +15,12 @@
 #include "tests/e2e/ProgramResource.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/e2e/SaverCopy.h"
-#include "tests/e2e/SoundCapture.h"
+#include "tests/support/SoundCapture.h"
 
 namespace e2e {
 namespace {
+
+using gwtest::SoundCapture;
 
 constexpr WORD kSceneDocumentId = 107;
 

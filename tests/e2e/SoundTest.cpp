@@ -10,11 +10,13 @@
 #include "app/SettingsStore.h"
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SoundCapture.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/e2e/StoredSettingOverride.h"
 
 namespace e2e {
 namespace {
+
+using gwtest::SoundCapture;
 
 // Runs the built program in its test window with the given sound settings stored, and returns
 // the level of what was heard while its first slide (with the looping rain) played.

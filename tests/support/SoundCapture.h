@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace gwtest {
 
 // What was heard: under Wine, ALSA's default device is a file sink (scripts/wine-env.sh) whose
 // WAV file, named by GW_SOUND_CAPTURE, grows with everything DirectSound mixes, silence
@@ -44,4 +44,4 @@ private:
     uint64_t dataStart_ = 0;
 };
 
-}  // namespace e2e
+}  // namespace gwtest

@@ -1,10 +1,10 @@
-#include "tests/e2e/SoundCapture.h"
+#include "tests/support/SoundCapture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace e2e {
+namespace gwtest {
 namespace {
 
 uint16_t Get16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
@@ -134,4 +134,4 @@ std::vector<uint8_t> SoundCapture::Read(uint64_t from, size_t count) const {
     return bytes;
 }
 
-}  // namespace e2e
+}  // namespace gwtest
