@@ -41,3 +41,4 @@ gw_cleanup+=("wineserver -k >/dev/null 2>&1")
 # Start Wine's background services now, detached from our output: a service started by the
 # first test would inherit ctest's pipes and keep ctest waiting for them to close.
 "$WINE" wineboot </dev/null >/dev/null 2>&1 || true
+gw_no_crash_debugger

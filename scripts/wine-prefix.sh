@@ -7,10 +7,19 @@ export WINE=/usr/lib/wine/wine64
 # No Mono or Gecko installers during prefix creation: nothing here needs them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# No crash debugger: a crashing program must end at once (and its test fail), not wait in
+# winedbg until a timeout. Without a Debugger value Wine falls back to winedbg, so the value names
+# a program that does not exist: starting it fails and the crashed process ends. Wine's own
+# start-up (wineboot) writes the value back when it updates the prefix, so callers set it again
+# after running wineboot.
+gw_no_crash_debugger() {
+  "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
+    /d no-crash-debugger /f </dev/null >/dev/null 2>&1 || true
+}
+
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
-  # No crash debugger: a crashing program must end (and a test fail), not wait in winedbg.
-  "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f </dev/null >/dev/null 2>&1 || true
+  gw_no_crash_debugger
   wineserver -k 2>/dev/null || true
 fi
