@@ -10,36 +10,9 @@ std::wstring BuildFolder() {
 
 std::wstring BuiltSaverPath() { return BuildFolder() + L"\\Glimmerwick.scr"; }
 
-std::wstring WindowClassName(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
 bool IsSaverWindow(HWND window) { return WindowClassName(window) == L"D3DSaverWndClass"; }
 
-bool IsMessageBox(HWND window) { return WindowClassName(window) == L"#32770"; }
-
 namespace {
-
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) search->found.push_back(window);
-    return TRUE;
-}
 
 std::wstring CommandLineFor(const std::wstring& program, const std::wstring& arguments) {
     return L"\"" + program + L"\" " + arguments;
@@ -81,9 +54,7 @@ bool RunningProgram::StillRunningAfter(DWORD ms) const {
 }
 
 std::vector<HWND> RunningProgram::Windows() const {
-    WindowSearch search{process_.dwProcessId, {}};
-    if (started_) EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return started_ ? gwtest::VisibleTopLevelWindows(process_.dwProcessId) : std::vector<HWND>{};
 }
 
 HWND RunningProgram::WaitForWindow(const std::function<bool(HWND)>& matches, DWORD limitMs) const {

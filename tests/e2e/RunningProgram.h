@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WindowQueries.h"
+
 namespace e2e {
 
 // Limits that only keep a broken program from hanging the run; nothing is timed against them.
@@ -17,11 +19,11 @@ constexpr DWORD kExitLimitMs = 20000;
 std::wstring BuildFolder();
 std::wstring BuiltSaverPath();
 
-std::wstring WindowClassName(HWND window);
-std::wstring WindowText(HWND window);
+using gwtest::IsMessageBox;
+using gwtest::WindowClassName;
+using gwtest::WindowText;
+// The saver's own windows (full screen, test window, preview) are of class "D3DSaverWndClass".
 bool IsSaverWindow(HWND window);
-// A message box is a dialog of class "#32770".
-bool IsMessageBox(HWND window);
 
 // A Windows program started by a test, ended by force if it is still running when the test is
 // done with it, so that a broken program never outlives its test.

@@ -8,7 +8,7 @@
 #include "host/SaverErrors.h"
 #include "tests/host/GdiPicture.h"
 #include "tests/host/SaverProbe.h"
-#include "tests/host/WindowQueries.h"
+#include "tests/support/WindowQueries.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/WindowQueries.h"
+#include "tests/support/WindowQueries.h"
 
 // The built program, started the way Windows starts a screen saver. These tests run
 // Glimmerwick.scr from the build folder (the tests' working directory) and watch its windows.

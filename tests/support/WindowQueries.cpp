@@ -1,4 +1,4 @@
-#include "tests/host/WindowQueries.h"
+#include "tests/support/WindowQueries.h"
 
 #include <algorithm>
 
