@@ -15,7 +15,7 @@ namespace {
 constexpr int kSplashPictureId = 5;
 }
 
-MonitorScene::MonitorScene() {
+MonitorScene::MonitorScene() : player_(&MediaPlayer::Process()) {
     splash_.SetPrimitiveType(D3DPT_TRIANGLESTRIP);
     splash_.SetPrimitiveCount(2);
 }
@@ -82,7 +82,7 @@ HRESULT MonitorScene::Load(const DocumentSource& source) {
         if (audio) audio->MakeAvailableOnDisk();
     }
     slideShow_->SetPicturePosition(static_cast<int32_t>(gwsettings::PicturePositionSetting()));
-    playlistPosition_ = 0;
+    playlist_.Start(slideShow_->AudioFiles(), *player_);
 
     gwsettings::SoundSettings& sound = gwsettings::ProcessSoundSettings();
     sound.Read();
@@ -100,4 +100,10 @@ void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
 
 void MonitorScene::ReleaseDeviceResources() {
     if (slideShow_) slideShow_->ReleaseDeviceResources();
+}
+
+void MonitorScene::AdvancePlaylist(long eventCode) {
+    // Events can arrive for a unit whose document is not loaded yet (or failed to load).
+    if (!slideShow_) return;
+    playlist_.Advance(slideShow_->AudioFiles(), *player_, eventCode);
 }

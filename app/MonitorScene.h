@@ -10,6 +10,8 @@
 #include "particles/ScreenQuad.h"
 #include "particles/SimpleMesh.h"
 #include "scene/SlideShowDocument.h"
+#include "sound/MediaPlayer.h"
+#include "sound/Playlist.h"
 
 // The scene state of one draw unit: the loading square shown on its first frame, its own copy
 // of the scene document (loaded on its second frame, because Direct3D objects belong to one
@@ -43,13 +45,19 @@ public:
     // Before a device reset and at shut-down: the show's device objects go.
     void ReleaseDeviceResources();
 
+    // A media-player event for this unit's background audio (the next file on completion).
+    void AdvancePlaylist(long eventCode);
+    // The player the playlist drives: the process's unless another is given (null gives the
+    // process's back). Not owned.
+    void SetMediaPlayer(MediaPlayerControl* player) { player_ = player ? player : &MediaPlayer::Process(); }
+
     bool SplashShown() const { return splashShown_; }
     bool Loaded() const { return loaded_; }
     DS_SlideShow_Light* SlideShow() const { return slideShow_.get(); }
     DS_DocResManager* ResourceManager() const { return resources_.get(); }
     const DS_SimpleMesh<DX_V::TPCT>& Splash() const { return splash_; }
     // Index of the next background audio file to play.
-    size_t PlaylistPosition() const { return playlistPosition_; }
+    size_t PlaylistPosition() const { return playlist_.Position(); }
 
 private:
     DS_SimpleMesh<DX_V::TPCT> splash_;
@@ -57,7 +65,8 @@ private:
     // Kept with the scene state for the document's use; nothing in the application moves it.
     DS_Frame spareNode_;
     std::unique_ptr<DS_DocResManager> resources_;
-    size_t playlistPosition_ = 0;
+    AudioPlaylist playlist_;
+    MediaPlayerControl* player_;
     bool loaded_ = false;
     bool splashShown_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/CurrentDevice.h"
 #include "resources/resource.h"
 #include "scene/SceneView.h"
+#include "sound/MediaPlayer.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -37,6 +38,9 @@ CVazodScreensaver::~CVazodScreensaver() {
     // holds belong to d3d9.dll, which the host frees with its Direct3D library when this object
     // goes: releasing them in the view's own destructor at exit would call into unloaded code.
     DS_SceneView::Process().LoadBorderPicture(static_cast<IDirect3DTexture9*>(nullptr));
+    // The same holds for the media player's DirectShow objects (a run that never made a device
+    // never released them through ReleaseDeviceResources).
+    MediaPlayer::Process().Release();
     if (g_application == this) g_application = nullptr;
 }
 
@@ -92,8 +96,26 @@ HRESULT CVazodScreensaver::ReleaseDeviceResources() {
         sound.SetPrimaryVolume(0);
         sound.StopPrimary();
     }
+    // Background audio ends here for the rest of the run: nothing creates the player again.
+    MediaPlayer::Process().Release();
     if (currentScene_) currentScene_->ReleaseDeviceResources();
     return S_OK;
 }
+
+void CVazodScreensaver::OnMediaEvent(long eventCode) {
+    if (currentScene_) currentScene_->AdvancePlaylist(eventCode);
+}
+
+void CVazodScreensaver::CreateMediaPlayer(HWND notificationWindow) {
+    MediaPlayer& player = MediaPlayer::Process();
+    player.SetVolumeSource([] {
+        gwsettings::SoundSettings& sound = gwsettings::ProcessSoundSettings();
+        sound.Read();
+        return MediaPlayer::VolumeSetting{sound.Volume(), sound.Muted()};
+    });
+    player.Create(notificationWindow);
+}
+
+long CVazodScreensaver::FetchMediaEvent() { return MediaPlayer::Process().FetchEvent(); }
 
 SceneDocument CVazodScreensaver::ReadSceneDocument() { return LoadSceneDocumentFromModule(); }

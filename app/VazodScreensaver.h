@@ -27,6 +27,10 @@ public:
     HRESULT RestoreDeviceResources() override;
     HRESULT DrawFrame() override;
     HRESULT ReleaseDeviceResources() override;
+    void OnMediaEvent(long eventCode) override;
+    // The background-audio player, with the stored volume and mute switch as its volume.
+    void CreateMediaPlayer(HWND notificationWindow) override;
+    long FetchMediaEvent() override;
 
     MonitorScene& Scene(size_t index) { return scenes_[index]; }
     MonitorScene* CurrentScene() const { return currentScene_; }
