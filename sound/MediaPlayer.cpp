@@ -27,9 +27,10 @@ bool MediaPlayer::Create(HWND notificationWindow) {
     if (graph_) return true;
     if (!comInitialized_) {
         const HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        // S_FALSE still counts as a use of COM that Release has to balance.
-        if (FAILED(initialized)) return false;
-        comInitialized_ = true;
+        // S_FALSE still counts as a use of COM that Release has to balance. A thread already in
+        // the multithreaded apartment can create the graph as well, but that use is not ours.
+        if (SUCCEEDED(initialized)) comInitialized_ = true;
+        else if (initialized != RPC_E_CHANGED_MODE) return false;
     }
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
                                 IID_PPV_ARGS(graph_.GetAddressOf()))))
