@@ -225,10 +225,6 @@ const Form kForms[] = {
         mov r2, v0
         rep i0
             add r0, r0, c95.x
-            if_lt r0.x, c0.x
-                break
-            endif
-            break_ge r0.y, c0.y
         endrep
         if b0
             mov r1, c1
@@ -247,6 +243,26 @@ const Form kForms[] = {
 TEST(ShaderAssembler, InstructionFormsAssembleAsTheLibraryDoes) {
     ASSERT_TRUE(D3dxLibrary::Process().Available()) << "the oracle is the utility library under Wine";
     for (const Form& form : kForms) ExpectSameAsLibrary(form.label, form.source);
+}
+
+// The comparison forms, which the library under Wine cannot write, against tokens written out by
+// hand: the comparison sits in the instruction token's control bits (gt 1 .. le 6).
+TEST(ShaderAssembler, ComparisonsGoIntoTheInstructionToken) {
+    const std::string source = "vs_2_0\n rep i0\n if_lt r0.x, c0.x\n break_ge r0.y, -c1.w\n endif\n endrep\n"
+                               "ps_2_0";
+    std::vector<DWORD> code;
+    std::string error;
+    ASSERT_FALSE(ShaderAssembler::Assemble(source, code, error)) << "a second version is an unknown instruction";
+    EXPECT_EQ(0u, error.find("line 7: unknown instruction 'ps_2_0'")) << error;
+    ASSERT_TRUE(ShaderAssembler::Assemble(source.substr(0, source.size() - 6), code, error)) << error;
+    const std::vector<DWORD> expected = {
+        0xFFFE0200,                          // vs_2_0
+        0x01000026, 0xF0E40000,              // rep i0 (integer constant: type 7)
+        0x02040029, 0x80000000, 0xA0000000,  // if_lt r0.x, c0.x
+        0x0203002D, 0x80550000, 0xA1FF0001,  // break_ge r0.y, -c1.w
+        0x0000002B, 0x00000027,              // endif, endrep
+        0x0000FFFF};
+    EXPECT_EQ(Hex(expected), Hex(code));
 }
 
 // Every shader of every effect file the program carries (and any later one under assets/effects).
