@@ -9,6 +9,7 @@
 #include "params/FontMediaParam.h"
 #include "platform/CurrentDevice.h"
 #include "platform/D3dxLibrary.h"
+#include "platform/PictureTexture.h"
 #include "platform/Effect.h"
 #include "platform/OwnResourceTexture.h"
 
@@ -334,8 +335,7 @@ void CopyImageInto(IDirect3DTexture9* image, RenderTargetPair& pair) {
     if (FAILED(image->GetSurfaceLevel(0, from.GetAddressOf())) ||
         FAILED(pair.Current()->GetSurfaceLevel(0, to.GetAddressOf())))
         return;
-    D3dxLibrary::Process().LoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr,
-                                                  nullptr, D3DX_FILTER_TRIANGLE, 0);
+    CopySurfaceScaled(to.Get(), from.Get(), PictureFilter::Smooth);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/D3dxLibrary.h"
 #include "platform/OwnResourceTexture.h"
+#include "platform/PictureTexture.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -16,18 +16,12 @@ constexpr int32_t kDefaultTextureId = 2;
 TextureEntry MakeEntry(IDirect3DDevice9* device, const void* data, size_t size, UINT presetWidth,
                        UINT presetHeight) {
     TextureEntry entry;
-    D3DXIMAGE_INFO info{};
-    info.Width = presetWidth;
-    info.Height = presetHeight;
-    if (device && data && size > 0 && size <= std::numeric_limits<UINT>::max()) {
-        D3dxLibrary::Process().CreateTextureFromFileInMemoryEx(
-            device, data, static_cast<UINT>(size), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info,
-            nullptr, entry.texture.GetAddressOf());
-    }
-    entry.width = info.Width;
-    entry.height = info.Height;
-    entry.aspect = entry.texture && info.Width > 0 ? static_cast<float>(info.Height) / info.Width : 1.0f;
+    UINT width = presetWidth, height = presetHeight;
+    if (device && data && size > 0 && size <= std::numeric_limits<UINT>::max())
+        CreateTextureFromPictureBytes(device, data, size, TextureRequest{}, &width, &height, entry.texture.GetAddressOf());
+    entry.width = width;
+    entry.height = height;
+    entry.aspect = entry.texture && width > 0 ? static_cast<float>(height) / width : 1.0f;
     return entry;
 }
 
@@ -61,17 +55,13 @@ TextureEntry TextureCache::TextureFromBytes(const void* data, size_t size, UINT 
 TextureEntry TextureCache::TextureFromFile(const std::wstring& path) {
     if (auto it = fileTextures_.find(path); it != fileTextures_.end()) return it->second;
     TextureEntry entry;
-    D3DXIMAGE_INFO info{};
-    if (device_) {
-        D3dxLibrary::Process().CreateTextureFromFileExW(
-            device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-            D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, &info, nullptr,
-            entry.texture.GetAddressOf());
-    }
+    UINT width = 0, height = 0;
+    if (device_)
+        CreateTextureFromPictureFile(device_, path, TextureRequest{}, &width, &height, entry.texture.GetAddressOf());
     if (entry.texture) {
-        entry.width = info.Width;
-        entry.height = info.Height;
-        entry.aspect = info.Width > 0 ? static_cast<float>(info.Height) / info.Width : 1.0f;
+        entry.width = width;
+        entry.height = height;
+        entry.aspect = width > 0 ? static_cast<float>(height) / width : 1.0f;
     }
     fileTextures_.emplace(path, entry);
     return entry;

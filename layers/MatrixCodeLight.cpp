@@ -9,7 +9,7 @@
 #include "document/DocResManager.h"
 #include "document/ReaderRegistry.h"
 #include "platform/CurrentDevice.h"
-#include "platform/D3dxLibrary.h"
+#include "platform/PictureTexture.h"
 #include "platform/Math3D.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
@@ -133,8 +133,7 @@ void DS_MatrixCodeLight::RebuildLuminance() {
     if (FAILED(device->CreateOffscreenPlainSurface(kLuminanceSize, kLuminanceSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                    sample.GetAddressOf(), nullptr)))
         return;
-    if (FAILED(D3dxLibrary::Process().LoadSurfaceFromSurface(sample.Get(), nullptr, nullptr, source.Get(), nullptr,
-                                                               nullptr, D3DX_FILTER_TRIANGLE, 0)))
+    if (FAILED(CopySurfaceScaled(sample.Get(), source.Get(), PictureFilter::Smooth)))
         return;
     D3DLOCKED_RECT locked;
     if (FAILED(sample->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return;

@@ -9,6 +9,7 @@
 #include "platform/EffectCompiled.h"
 #include "platform/EffectLog.h"
 #include "platform/EffectParser.h"
+#include "platform/ShaderAssembler.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -52,6 +53,15 @@ EffectCompilers UtilityLibraryEffectCompilers() {
     return compilers;
 }
 
+EffectCompilers ProgramEffectCompilers() {
+    EffectCompilers compilers;
+    compilers.assemble = [](const std::string& assembly, std::vector<DWORD>& code, std::string& messages) {
+        return ShaderAssembler::Assemble(assembly, code, messages);
+    };
+    compilers.compile = UtilityLibraryEffectCompilers().compile;
+    return compilers;
+}
+
 std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size,
                                                const EffectCompilers& compilers) {
     if (!device || !source || size == 0) {
@@ -80,5 +90,5 @@ std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const v
 }
 
 std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size) {
-    return CreateEffectFromSource(device, source, size, UtilityLibraryEffectCompilers());
+    return CreateEffectFromSource(device, source, size, ProgramEffectCompilers());
 }

@@ -1,6 +1,6 @@
 #include "platform/OwnResourceTexture.h"
 
-#include "platform/D3dxLibrary.h"
+#include "platform/PictureTexture.h"
 
 ModuleResourceBytes FindModuleResource(HMODULE module, int id, const wchar_t* type) {
     // Resource ids are 16-bit; anything else cannot name a resource (and would be taken for a
@@ -21,10 +21,10 @@ HRESULT CreateOwnResourceTexture(IDirect3DDevice9* device, int id, bool fullChai
     const ModuleResourceBytes bytes = FindModuleResource(GetModuleHandleW(nullptr), id, L"DDS");
     if (!bytes.data) return E_FAIL;
     IDirect3DTexture9* made = nullptr;
-    const HRESULT hr = D3dxLibrary::Process().CreateTextureFromFileInMemoryEx(
-        device, bytes.data, bytes.size, D3DX_DEFAULT, D3DX_DEFAULT,
-        fullChain ? D3DX_DEFAULT : 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-        fullChain ? D3DX_DEFAULT : D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
+    TextureRequest request;
+    request.mipLevels = fullChain ? 0 : 1;
+    request.filter = PictureFilter::None;
+    const HRESULT hr = CreateTextureFromPictureBytes(device, bytes.data, bytes.size, request, nullptr, nullptr, &made);
     if (FAILED(hr)) return hr;
     if (!made) return E_FAIL;
     *texture = made;
