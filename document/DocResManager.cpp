@@ -8,7 +8,7 @@
 #include "document/StreamReader.h"
 #include "params/FontMediaParam.h"
 #include "platform/CurrentDevice.h"
-#include "platform/D3dxLibrary.h"
+#include "platform/GlyphFont.h"
 #include "platform/PictureTexture.h"
 #include "platform/Effect.h"
 #include "platform/OwnResourceTexture.h"
@@ -320,9 +320,9 @@ const MeshEntry& DS_DocResManager::MeshFor(const LinkKey& link, UINT vertexStrid
 ComPtr<ID3DXFont> DS_DocResManager::FontFor(const GUID& guid, const FontMediaParam& font) {
     ComPtr<ID3DXFont>& slot = fonts_[guid];
     slot.Reset();
-    D3dxLibrary::Process().CreateFontW(Device(), font.Height(), 0, static_cast<UINT>(font.Weight()),
-                                       1, font.Italic() ? TRUE : FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                                       font.Face().c_str(), slot.GetAddressOf());
+    if (Device())
+        CreateGlyphFont(Device(), font.Height(), 0, static_cast<UINT>(font.Weight()), font.Italic() ? TRUE : FALSE,
+                        DEFAULT_CHARSET, 0, 0, 0, font.Face().c_str(), slot.GetAddressOf());
     return slot;
 }
 
