@@ -18,9 +18,19 @@ std::wstring CommandLineFor(const std::wstring& program, const std::wstring& arg
     return L"\"" + program + L"\" " + arguments;
 }
 
+// In the run without the utility library, the programs the tests start (not the test program,
+// which links the library for its own checks) start with Wine's DLL overrides from
+// GW_SAVER_DLL_OVERRIDES, inherited through the environment.
+void PassDllOverridesToChildren() {
+    wchar_t value[256] = {};
+    const DWORD length = GetEnvironmentVariableW(L"GW_SAVER_DLL_OVERRIDES", value, 256);
+    if (length > 0 && length < 256) SetEnvironmentVariableW(L"WINEDLLOVERRIDES", value);
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& arguments) {
+    PassDllOverridesToChildren();
     std::wstring commandLine = CommandLineFor(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -74,6 +84,7 @@ std::optional<FinishedRun> RunToEnd(const std::wstring& program, const std::wstr
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return std::nullopt;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
+    PassDllOverridesToChildren();
     std::wstring commandLine = CommandLineFor(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
