@@ -82,7 +82,7 @@ TEST(VertexGeometry, SmoothNormalsWeighFacesByTheirAngle) {
     const float corner[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
     const uint16_t cornerFaces[] = {0, 1, 2, 0, 2, 3, 0, 4, 3, 9, 0, 1};  // the last face is out of range
     SmoothNormals(corner, 5, 12, cornerFaces, 4, normals);
-    EXPECT_NEAR(std::sqrt(0.5f), normals[0], 1e-5);
+    EXPECT_NEAR(-std::sqrt(0.5f), normals[0], 1e-5);  // the wall faces -x
     EXPECT_NEAR(0.0f, normals[1], 1e-5);
     EXPECT_NEAR(std::sqrt(0.5f), normals[2], 1e-5);
 }
