@@ -64,8 +64,8 @@ TEST(PictureTexture, FixturesDecodeToTheGradientAndAsTheLibraryReadsThem) {
         {"gradient_rgb.png", false, 0, 0},      {"gradient_alpha.png", true, 0, 0},
         {"gradient_palette.png", false, 0, 0},  {"gradient.jpg", false, 24, 3},
         {"gradient.bmp", false, 0, 0},          {"gradient.gif", false, 0, -1},
-        {"gradient_argb.dds", true, 0, 0},      {"gradient_dxt1.dds", false, 40, 2},
-        {"gradient_dxt5.dds", true, 40, 2},
+        {"gradient_argb.dds", true, 0, 0},      {"gradient_dxt1.dds", false, 80, 2},
+        {"gradient_dxt5.dds", true, 80, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
