@@ -6,9 +6,11 @@
 #include <memory>
 #include <type_traits>
 
-// The Direct3D 9 utility library (d3dx9_43.dll), loaded at run time so that the program starts
-// (and can report the problem) on a system that lacks it. Everything the scene needs from the
-// library goes through the one process-wide instance; no other code links the library.
+// The Direct3D 9 utility library (d3dx9_43.dll), loaded at run time and only when something asks
+// for it: the program has its own pictures (PictureTexture), fonts (GlyphFont), shader assembler
+// (ShaderAssembler) and vertex helpers (VertexGeometry), and uses the library only as an optional
+// extra where it is installed (.x meshes, effect files in HLSL). Everything taken from the library
+// goes through the one process-wide instance; no other code links the library.
 //
 // Every wrapper has the library function's own signature. When the library is absent (or lacks
 // one of the entries the program relies on) the wrappers return D3DERR_NOTAVAILABLE (0 for
