@@ -3,6 +3,7 @@
 // night scene both times.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cmath>
 #include <cstdio>
@@ -34,8 +35,22 @@ private:
     std::wstring old_;
 };
 
-// The scene as the test window shows it some seconds in.
-Picture SceneShown(const char* name) {
+// Whether a process has the named DLL loaded.
+bool HasModule(DWORD processId, const wchar_t* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found; more = Module32NextW(snapshot, &module))
+        found = _wcsicmp(module.szModule, name) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The scene as the test window shows it some seconds in, and whether the saver had the utility
+// library loaded by then.
+Picture SceneShown(const char* name, bool& libraryLoaded) {
     RunningProgram saver(BuiltSaverPath(), L"/t");
     EXPECT_TRUE(saver.started());
     HWND window = saver.WaitForWindow(IsSaverWindow);
@@ -45,6 +60,10 @@ Picture SceneShown(const char* name) {
     Sleep(1500);  // past the slide's fade from black
     shot = Picture::OfClientArea(window);
     shot.SavePng(ArtefactFor(name));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    EXPECT_TRUE(HasModule(processId, L"d3d9.dll")) << "the module list is read";
+    libraryLoaded = HasModule(processId, L"d3dx9_43.dll");
     PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> exitCode = saver.WaitForExit();
     EXPECT_TRUE(exitCode);
@@ -69,14 +88,18 @@ std::vector<double> BlockMeans(const Picture& picture, int channelShift) {
 
 TEST(WithoutUtilityLibrary, TheTestWindowShowsTheSameSceneWithAndWithoutTheLibrary) {
     Picture with, without;
+    bool loadedWith = false, loadedWithout = true;
     {
         DllOverrides none(L"");
-        with = SceneShown("with-library");
+        with = SceneShown("with-library", loadedWith);
     }
     {
         DllOverrides off(L"d3dx9_43=d");
-        without = SceneShown("without-library");
+        without = SceneShown("without-library", loadedWithout);
     }
+    std::printf("utility library loaded by the saver: %s with, %s without the override\n", loadedWith ? "yes" : "no",
+                loadedWithout ? "yes" : "no");
+    EXPECT_FALSE(loadedWithout) << "the override keeps the library out of the saver";
     ASSERT_FALSE(with.empty());
     ASSERT_FALSE(without.empty());
     ASSERT_EQ(with.Width(), without.Width());
