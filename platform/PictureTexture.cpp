@@ -179,26 +179,22 @@ Picture ScalePicture(const Picture& picture, UINT width, UINT height, PictureFil
             for (UINT x = 0; x < std::min(width, picture.width); ++x) scaled.texels[size_t(y) * width + x] = picture.At(x, y);
         return scaled;
     }
-    // Separable: rows first into floating point, then columns.
+    // Separable, one destination row at a time (so that large pictures need one row of floats):
+    // the source rows it takes mixed down into a row, then that row mixed across.
     const auto across = AxisTaps(picture.width, width, filter);
     const auto down = AxisTaps(picture.height, height, filter);
-    std::vector<float> rows(size_t(width) * picture.height * 4, 0.0f);
-    for (UINT y = 0; y < picture.height; ++y) {
-        for (UINT x = 0; x < width; ++x) {
-            float* out = &rows[(size_t(y) * width + x) * 4];
-            for (const Tap& tap : across[x]) {
-                const uint32_t texel = picture.At(tap.index, y);
-                for (int c = 0; c < 4; ++c) out[c] += tap.weight * float((texel >> (8 * c)) & 0xFF);
-            }
-        }
-    }
+    std::vector<float> mixedRow(size_t(picture.width) * 4);
     for (UINT y = 0; y < height; ++y) {
+        std::fill(mixedRow.begin(), mixedRow.end(), 0.0f);
+        for (const Tap& tap : down[y]) {
+            const uint32_t* source = picture.texels.data() + size_t(tap.index) * picture.width;
+            for (UINT x = 0; x < picture.width; ++x)
+                for (int c = 0; c < 4; ++c) mixedRow[size_t(x) * 4 + c] += tap.weight * float((source[x] >> (8 * c)) & 0xFF);
+        }
         for (UINT x = 0; x < width; ++x) {
             float sum[4] = {};
-            for (const Tap& tap : down[y]) {
-                const float* in = &rows[(size_t(tap.index) * width + x) * 4];
-                for (int c = 0; c < 4; ++c) sum[c] += tap.weight * in[c];
-            }
+            for (const Tap& tap : across[x])
+                for (int c = 0; c < 4; ++c) sum[c] += tap.weight * mixedRow[size_t(tap.index) * 4 + c];
             uint32_t texel = 0;
             for (int c = 0; c < 4; ++c) texel |= uint32_t(std::clamp(std::lround(sum[c]), 0L, 255L)) << (8 * c);
             scaled.texels[size_t(y) * width + x] = texel;

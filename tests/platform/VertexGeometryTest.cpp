@@ -30,8 +30,9 @@ TEST(VertexGeometry, FvfSizesAsTheLibraryGivesThem) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.size, FvfVertexSize(c.fvf)) << std::hex << c.fvf;
-        if (D3dxLibrary::Process().Available())
+        if (D3dxLibrary::Process().Available()) {
             EXPECT_EQ(D3dxLibrary::Process().GetFVFVertexSize(c.fvf), FvfVertexSize(c.fvf)) << std::hex << c.fvf;
+        }
     }
 }
 
