@@ -194,7 +194,8 @@ private:
             pos_ = close + 1;
             return token;
         }
-        if (IsDigit(c) || ((c == '-' || c == '+' || c == '.') && (IsDigit(At(pos_ + 1)) || At(pos_ + 1) == '.'))) {
+        if (IsDigit(c) || (c == '.' && IsDigit(At(pos_ + 1))) ||
+            ((c == '-' || c == '+') && (IsDigit(At(pos_ + 1)) || (At(pos_ + 1) == '.' && IsDigit(At(pos_ + 2)))))) {
             return Number();
         }
         if (IsNameStart(c)) {
