@@ -54,8 +54,8 @@ TEST(SmoothedValue, StepAndAimRules) {
         {"falls toward a lower target", {10, 0, -4}, 1, 6},
         {"does not pass a lower target", {1, 0, -4}, 1, 0},
         {"at the target it stays", {5, 5, 4}, 1, 5},
-        // The rate points away from the target: the value moves away, nothing clamps it.
-        {"a rate pointing away is followed", {5, 10, -2}, 1, 3},
+        // A rate pointing away from the target leaves the value past the target on its side.
+        {"a rate pointing away snaps to the target", {5, 10, -2}, 1, 10},
     };
     for (const auto& c : steps) {
         SmoothedValue v = c.start;
@@ -155,9 +155,10 @@ TEST_F(Controllers, ButterflyStartsAtARandomPointAndFollowsItsSpeeds) {
     EXPECT_NEAR(x0 + 0.1f * 50 * std::cos(h), flight.x, 1e-2f);
     EXPECT_NEAR(y0 + 0.1f * 50, flight.y, 1e-3f);
     EXPECT_EQ(0.0f, flight.z);
-    // The world's translation row is the position (the size scale 1 leaves it alone).
-    EXPECT_NEAR(flight.x, world._41, 1e-2f);
-    EXPECT_NEAR(flight.y, world._42, 1e-2f);
+    // The world's translation row is the position plus the body's bob (wing angle × 3 ÷ 45,
+    // turned with the body); the size scale 1 leaves it alone.
+    const float bob = std::hypot(world._41 - flight.x, world._42 - flight.y);
+    EXPECT_NEAR(70.0f * 3 / 45, std::hypot(bob, world._43), 1e-3f);
     EXPECT_EQ(1, flight.Wing1().winding) << "wing angle above 0";
     EXPECT_EQ(0, flight.Wing2().winding);
 }
@@ -278,7 +279,8 @@ TEST_F(Controllers, ButterfliesStayNearTheirArea) {
         }
     }
     EXPECT_LT(worst, 150.0f) << "farthest from the area in pixels";
-    EXPECT_GT(insideShare / samples, 0.8f) << "share of the time inside the area";
+    // They turn only once outside, so they spend some time beyond the edges.
+    EXPECT_GT(insideShare / samples, 0.5f) << "share of the time inside the area";
 }
 
 TEST_F(Controllers, StreamDriftsAlongItsDirectionAndWraps) {

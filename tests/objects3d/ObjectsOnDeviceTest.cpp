@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,10 @@
 
 namespace {
 
+using gwtest::Blue;
+using gwtest::Green;
+using gwtest::Red;
+
 // A file of the source tree (under Wine a Unix path is reached through drive Z:).
 std::wstring SourcePath(const std::string& relative) {
     std::string path = __FILE__;
@@ -33,7 +38,7 @@ std::wstring SourcePath(const std::string& relative) {
 }
 
 std::vector<uint8_t> SourceBytes(const std::string& relative) {
-    std::ifstream in(SourcePath(relative), std::ios::binary);
+    std::ifstream in(std::filesystem::path(SourcePath(relative)), std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
