@@ -8,11 +8,11 @@
 class DS_Frame;
 
 // Computes a frame's world matrix in place of its local matrix (animation controllers of the
-// 3D objects do this).
+// 3D objects do this; some also set the frame's winding).
 class FrameController {
 public:
     virtual ~FrameController() = default;
-    virtual void ComputeWorld(const DS_Frame& frame, D3DXMATRIX& world) = 0;
+    virtual void ComputeWorld(DS_Frame& frame, D3DXMATRIX& world) = 0;
 };
 
 // A transform node: the world matrix is what the layer sets as world transform when it draws
@@ -43,6 +43,15 @@ public:
     void SetWindingCounterClockwise(bool ccw) { windingCcw_ = ccw; }
 
     void AddChild(DS_Frame* child) { children_.push_back(child); }
+    void ClearChildren() { children_.clear(); }
+
+    // The bounding sphere of the geometry drawn at this frame (radius 0: none recorded).
+    struct Sphere {
+        float radius = 0.0f;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    const Sphere& BoundingSphere() const { return sphere_; }
+    void SetBoundingSphere(const Sphere& sphere) { sphere_ = sphere; }
     const std::vector<DS_Frame*>& Children() const { return children_; }
 
 private:
@@ -51,4 +60,5 @@ private:
     std::unique_ptr<FrameController> controller_;
     bool windingCcw_ = true;
     std::vector<DS_Frame*> children_;
+    Sphere sphere_;
 };

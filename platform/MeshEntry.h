@@ -4,6 +4,8 @@
 #include <d3dx9math.h>
 #include <wrl/client.h>
 
+#include <cstddef>
+
 #include <string>
 
 // A mesh ready to draw: 16-bit indices and vertices of position, normal and one texture
@@ -24,10 +26,10 @@ struct MeshEntry {
 constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr UINT kMeshVertexSize = 32;
 
-// Builds an entry from the image of an X file: load into system memory with adjacency, clone to
-// kMeshFvf, compute normals, optimise in place (compact, attribute sort, vertex cache), copy into
-// write-only managed buffers (vertexStride bytes per vertex; strides other than 32 copy the
-// common prefix and zero the rest), bounding sphere. Bad bytes give an empty entry.
+// Builds an entry from the image of an X file (read by platform/XFileReader: faces grouped by
+// material, normals computed where the file has none) in write-only managed buffers
+// (vertexStride bytes per vertex; strides other than 32 copy the common prefix and zero the
+// rest), with the bounding sphere. Bad bytes give an empty entry.
 MeshEntry BuildMeshFromMemory(IDirect3DDevice9* device, const void* data, size_t size,
                               UINT vertexStride);
 // The same from an X file on disk.

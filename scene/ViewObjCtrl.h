@@ -68,6 +68,10 @@ public:
     float SimulationTime() const { return simulationTime_; }
     float RawStep() const { return rawStep_; }
 
+protected:
+    // Families that keep to their area set the flag in their constructors.
+    void SetAreaFlag(uint8_t flag) { areaFlag_ = flag; }
+
 private:
     void BindArea();
     void OnLeftEdited(int value);

@@ -2,6 +2,9 @@
 
 #include "layers/Light2D.h"
 #include "layers/MatrixCodeLight.h"
+#include "objects3d/Array3DIn2D.h"
+#include "objects3d/ButterflyConstructor.h"
+#include "objects3d/ClockConstructor.h"
 #include "particles/FlowConstructor.h"
 #include "particles/RainConstructor.h"
 #include "scene/SlideContainer.h"
@@ -19,6 +22,10 @@ const PackableClass<DS_MatrixCodeLight, DS_2D_Light> kMatrixCodeLight;
 const PackableClass<DS_FlowConstructor, DS_ABObj_Constructor> kFlowConstructor;
 const PackableClass<DS_RainConstructor, DS_ABObj_Constructor> kRainConstructor;
 const PackableClass<DS_WAV_Constructor, DS_ABObj_Constructor> kWavConstructor;
+// 3D objects.
+const PackableClass<DS_ButterflyConstructor, DS_ABObj_Constructor> kButterflyConstructor;
+const PackableClass<DS_ClockConstructor, DS_ABObj_Constructor> kClockConstructor;
+const PackableClass<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor> k3DIn2DArrayConstructor;
 
 }  // namespace
 }  // namespace gwpack

@@ -74,7 +74,7 @@ TEST(ScreenQuadShape, DefaultCornersAndRectangle) {
 // A controller that places its frame at a fixed offset, to tell it apart from the local matrix.
 class OffsetController : public FrameController {
 public:
-    void ComputeWorld(const DS_Frame&, D3DXMATRIX& world) override { MatrixTranslation(&world, 7, 0, 0); }
+    void ComputeWorld(DS_Frame&, D3DXMATRIX& world) override { MatrixTranslation(&world, 7, 0, 0); }
 };
 
 TEST(Frame, UpdateComposesLocalControllerParentAndChildren) {

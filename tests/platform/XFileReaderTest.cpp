@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/MeshEntry.h"
+#include "platform/XFileReader.h"
+#include "tests/platform/XFileFixtures.h"
+#include "tests/support/TestDevice.h"
+
+using Microsoft::WRL::ComPtr;
+using xfixture::Bytes;
+using xfixture::Text;
+
+namespace {
+
+// A copy whose last byte is the last byte of a page before an inaccessible page: a read one
+// byte past the image ends the test program.
+class GuardedImage {
+public:
+    explicit GuardedImage(const std::vector<uint8_t>& bytes) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const size_t page = info.dwPageSize;
+        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
+        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
+        data_ = base_ + dataPages * page - bytes.size();
+        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+        size_ = bytes.size();
+    }
+    ~GuardedImage() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedImage(const GuardedImage&) = delete;
+    GuardedImage& operator=(const GuardedImage&) = delete;
+    XFileResult Read() const { return ReadXFileMesh(data_, size_); }
+
+private:
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+XFileResult ReadGuarded(const std::vector<uint8_t>& bytes) { return GuardedImage(bytes).Read(); }
+
+// A triangle as its corners' positions and texture coordinates, rotated so that the smallest
+// corner comes first (the same triangle with the same winding compares equal).
+using Corner = std::array<float, 5>;
+using Triangle = std::array<Corner, 3>;
+
+Triangle Canonical(Triangle t) {
+    const size_t first = static_cast<size_t>(std::min_element(t.begin(), t.end()) - t.begin());
+    std::rotate(t.begin(), t.begin() + first, t.end());
+    return t;
+}
+
+std::vector<Triangle> TrianglesOf(const XMeshVertex* vertices, const uint16_t* indices, size_t faces) {
+    std::vector<Triangle> triangles;
+    for (size_t f = 0; f < faces; ++f) {
+        Triangle t;
+        for (int c = 0; c < 3; ++c) {
+            const XMeshVertex& v = vertices[indices[f * 3 + c]];
+            t[c] = {v.x, v.y, v.z, v.u, v.v};
+        }
+        triangles.push_back(Canonical(t));
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+std::vector<Triangle> TrianglesOf(const XMeshData& mesh) {
+    return TrianglesOf(mesh.vertices.data(), mesh.indices.data(), mesh.FaceCount());
+}
+
+// The utility library's reading of the same image, cloned to the program's vertex layout.
+bool LibraryTriangles(IDirect3DDevice9* device, const std::string& image, std::vector<Triangle>& out) {
+    ComPtr<ID3DXMesh> loaded, cloned;
+    if (FAILED(D3DXLoadMeshFromXInMemory(image.data(), static_cast<DWORD>(image.size()), D3DXMESH_SYSTEMMEM, device,
+                                         nullptr, nullptr, nullptr, nullptr, loaded.GetAddressOf())))
+        return false;
+    if (FAILED(loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, kMeshFvf, device, cloned.GetAddressOf()))) return false;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    cloned->LockVertexBuffer(D3DLOCK_READONLY, &vertices);
+    cloned->LockIndexBuffer(D3DLOCK_READONLY, &indices);
+    out = TrianglesOf(static_cast<const XMeshVertex*>(vertices), static_cast<const uint16_t*>(indices), cloned->GetNumFaces());
+    cloned->UnlockIndexBuffer();
+    cloned->UnlockVertexBuffer();
+    return true;
+}
+
+struct GoodImage {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t vertices;
+    size_t faces;
+    float centre[3];
+    float radius;
+    bool normals;
+};
+
+std::vector<GoodImage> GoodImages() {
+    const std::string cube = std::string("Mesh cube {\n") + xfixture::CubeBody() + "}\n";
+    const float root3 = std::sqrt(3.0f);
+    // The cube with one normal per side: every corner becomes three vertices.
+    const std::string flatCube = std::string("Mesh cube {\n") + xfixture::CubeBody() +
+                                 " MeshNormals { 6; 0;0;-1;, 0;0;1;, 0;-1;0;, 0;1;0;, 1;0;0;, -1;0;0;;\n"
+                                 "  12; 3;0,0,0;, 3;0,0,0;, 3;1,1,1;, 3;1,1,1;, 3;2,2,2;, 3;2,2,2;,\n"
+                                 "  3;3,3,3;, 3;3,3,3;, 3;4,4,4;, 3;4,4,4;, 3;5,5,5;, 3;5,5,5;; }\n}\n";
+    // A frame moving the cube 5 along x inside a frame scaling it by 2.
+    const std::string framed = "Frame Outer { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }\n"
+                               " Frame Inner { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;; }\n"
+                               "  Mesh cube {\n" + std::string(xfixture::CubeBody()) + "  }\n }\n}\n";
+    const std::string commented = "# a comment\n// another one\nMesh cube { // after a token\n" +
+                                  std::string(xfixture::CubeBody()) + "}\n";
+    const std::string quads = std::string("Mesh strip {\n") + xfixture::QuadStripBody() + "}\n";
+    std::vector<GoodImage> images = {
+        {"text cube with templates", Bytes(Text(cube, true)), 8, 12, {0, 0, 0}, root3, false},
+        {"text cube without templates", Bytes(Text(cube, false)), 8, 12, {0, 0, 0}, root3, false},
+        {"comments", Bytes(Text(commented, false)), 8, 12, {0, 0, 0}, root3, false},
+        {"one normal per side", Bytes(Text(flatCube, true)), 24, 12, {0, 0, 0}, root3, true},
+        {"frames", Bytes(Text(framed, true)), 8, 12, {10, 0, 0}, 2 * root3, false},
+        {"quads with texture coordinates and materials", Bytes(Text(quads, true)), 6, 4, {1, 0.5f, 0}, std::sqrt(1.25f), false},
+        {"binary cube", xfixture::BinaryCube(false, false), 8, 12, {0, 0, 0}, root3, false},
+        {"binary cube with templates", xfixture::BinaryCube(false, true), 8, 12, {0, 0, 0}, root3, false},
+        {"binary cube of doubles", xfixture::BinaryCube(true, false), 8, 12, {0, 0, 0}, root3, false},
+    };
+    return images;
+}
+
+}  // namespace
+
+TEST(XFileReader, ReadsEveryEncodingAndStructure) {
+    for (const GoodImage& image : GoodImages()) {
+        SCOPED_TRACE(image.name);
+        const XFileResult result = ReadGuarded(image.bytes);
+        ASSERT_TRUE(result.ok()) << XFileErrorName(result.error) << ": " << result.message;
+        EXPECT_EQ(image.vertices, result.mesh.vertices.size());
+        EXPECT_EQ(image.faces, result.mesh.FaceCount());
+        EXPECT_EQ(image.normals, result.mesh.fileHadNormals);
+        float centre[3], radius;
+        BoundingSphereOf(result.mesh.vertices.data(), result.mesh.vertices.size(), sizeof(XMeshVertex), centre, &radius);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(image.centre[k], centre[k], 1e-5f);
+        EXPECT_NEAR(image.radius, radius, 1e-5f);
+        for (const XMeshVertex& v : result.mesh.vertices)
+            EXPECT_NEAR(1.0f, std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1e-5f) << "unit normals";
+        for (uint16_t index : result.mesh.indices) EXPECT_LT(index, result.mesh.vertices.size());
+    }
+}
+
+TEST(XFileReader, BinaryAndTextGiveTheSameTriangles) {
+    const std::string cube = std::string("Mesh cube {\n") + xfixture::CubeBody() + "}\n";
+    const std::string image = Text(cube, false);
+    const XFileResult text = ReadXFileMesh(image.data(), image.size());
+    ASSERT_TRUE(text.ok());
+    for (bool doubles : {false, true}) {
+        const XFileResult binary = ReadGuarded(xfixture::BinaryCube(doubles, true));
+        ASSERT_TRUE(binary.ok()) << binary.message;
+        EXPECT_EQ(TrianglesOf(text.mesh), TrianglesOf(binary.mesh)) << "doubles " << doubles;
+    }
+}
+
+TEST(XFileReader, PolygonsBecomeFansAndFacesAreGroupedByMaterial) {
+    const std::string quads = std::string("Mesh strip {\n") + xfixture::QuadStripBody() + "}\n";
+    const XFileResult result = ReadGuarded(Bytes(Text(quads, false)));
+    ASSERT_TRUE(result.ok()) << result.message;
+    const XMeshData& mesh = result.mesh;
+    ASSERT_EQ(2u, mesh.materials.size());
+    EXPECT_EQ(0.0f, mesh.materials[0].diffuse[0]);
+    EXPECT_EQ(1.0f, mesh.materials[0].diffuse[1]) << "material 0 is the green one";
+    EXPECT_EQ("red.png", mesh.materials[1].textureFile);
+    // The second quad uses material 0, so its fan comes first.
+    ASSERT_EQ(2u, mesh.subsets.size());
+    EXPECT_EQ(0u, mesh.subsets[0].material);
+    EXPECT_EQ(0u, mesh.subsets[0].firstFace);
+    EXPECT_EQ(2u, mesh.subsets[0].faceCount);
+    EXPECT_EQ(1u, mesh.subsets[1].material);
+    EXPECT_EQ(2u, mesh.subsets[1].firstFace);
+    EXPECT_EQ(2u, mesh.subsets[1].faceCount);
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const bool right = f < 2;
+        for (int c = 0; c < 3; ++c) {
+            const XMeshVertex& v = mesh.vertices[mesh.indices[f * 3 + c]];
+            EXPECT_TRUE(right ? v.x >= 1.0f : v.x <= 1.0f) << "face " << f;
+            EXPECT_FLOAT_EQ(v.x / 2, v.u);
+            EXPECT_FLOAT_EQ(v.y, v.v);
+            EXPECT_NEAR(1.0f, std::fabs(v.nz), 1e-6f) << "a computed normal of a flat face";
+        }
+    }
+    // Fans keep the polygon's winding: (0, 3, 4) then (0, 4, 1) for the first quad.
+    const XMeshVertex& a = mesh.vertices[mesh.indices[6]];
+    const XMeshVertex& b = mesh.vertices[mesh.indices[7]];
+    const XMeshVertex& c = mesh.vertices[mesh.indices[8]];
+    EXPECT_EQ((std::array<float, 6>{0, 0, 0, 1, 1, 1}), (std::array<float, 6>{a.x, a.y, b.x, b.y, c.x, c.y}));
+}
+
+TEST(XFileReader, AgreesWithTheUtilityLibrary) {
+    gwtest::TestDevice device;
+    ASSERT_TRUE(device.ok());
+    const std::vector<std::pair<const char*, std::string>> images = {
+        {"cube", Text(std::string("Mesh cube {\n") + xfixture::CubeBody() + "}\n", true)},
+        {"quads", Text(std::string("Mesh strip {\n") + xfixture::QuadStripBody() + "}\n", true)},
+    };
+    for (const auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        std::vector<Triangle> expected;
+        ASSERT_TRUE(LibraryTriangles(device.device(), image, expected));
+        const XFileResult ours = ReadXFileMesh(image.data(), image.size());
+        ASSERT_TRUE(ours.ok()) << ours.message;
+        EXPECT_EQ(expected, TrianglesOf(ours.mesh));
+    }
+}
+
+TEST(XFileReader, BadImagesFailWithTheirReason) {
+    const std::string cube = std::string("Mesh cube {\n") + xfixture::CubeBody() + "}\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = Text(cube, false);
+        text.replace(text.find(from), from.size(), to);
+        return Bytes(text);
+    };
+    std::string deep = "xof 0303txt 0032\n";
+    for (int i = 0; i < 5000; ++i) deep += "Frame {";
+    std::string huge = "xof 0303txt 0032\nMesh {\n 65600;\n";
+    for (int i = 0; i < 65600; ++i) huge += std::to_string(i) + ";0;0;,";
+    huge += ";\n 21866;\n";
+    for (int i = 0; i < 21866; ++i) huge += "3;" + std::to_string(i * 3) + "," + std::to_string(i * 3 + 1) + "," + std::to_string(i * 3 + 2) + ";,";
+    huge += ";\n}\n";
+    xfixture::BinaryWriter longList;
+    longList.Name("Mesh").Open().Token(6);
+    const uint32_t tooMany = 0x40000000;
+    std::vector<uint8_t> listBytes = longList.Bytes();
+    listBytes.insert(listBytes.end(), reinterpret_cast<const uint8_t*>(&tooMany), reinterpret_cast<const uint8_t*>(&tooMany) + 4);
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        XFileError error;
+    } cases[] = {
+        {"empty", {}, XFileError::NotAnXFile},
+        {"another format", Bytes("PK\3\4 not an x file at all"), XFileError::NotAnXFile},
+        {"unknown encoding", Bytes("xof 0303abc 0032 Mesh {}"), XFileError::NotAnXFile},
+        {"compressed", Bytes("xof 0303tzip0032 compressed bytes"), XFileError::Compressed},
+        {"no mesh", Bytes("xof 0303txt 0032\nHeader { 1; 0; 1; }\n"), XFileError::NoGeometry},
+        {"index past the vertices", replaced("3;0,7,3;", "3;0,8,3;"), XFileError::Malformed},
+        {"face with two corners", replaced("3;0,7,3;", "2;0,7;"), XFileError::Malformed},
+        {"vertex count beyond the image", replaced(" 8;", " 4000000000;"), XFileError::Truncated},
+        {"fewer faces than counted", replaced(" 12;", " 13;"), XFileError::Malformed},
+        {"letters where numbers belong", replaced("1.0;1.0;1.0;", "one;1.0;1.0;"), XFileError::Malformed},
+        {"stray byte", replaced("Mesh cube", "Mesh \x01 cube"), XFileError::Malformed},
+        {"normals for other faces", Bytes(Text("Mesh { " + std::string(xfixture::CubeBody()) +
+                                               " MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; } }", false)),
+         XFileError::Malformed},
+        {"texture coordinates for other vertices", Bytes(Text("Mesh { " + std::string(xfixture::CubeBody()) +
+                                                              " MeshTextureCoords { 1; 0;0;; } }", false)),
+         XFileError::Malformed},
+        {"material index past the list", Bytes(Text("Mesh { " + std::string(xfixture::CubeBody()) +
+                                                    " MeshMaterialList { 1; 1; 3;; } }", false)),
+         XFileError::Malformed},
+        {"frames nested without end", Bytes(deep), XFileError::Malformed},
+        {"more vertices than 16-bit indices reach", Bytes(huge), XFileError::TooLarge},
+        {"binary list longer than the image", listBytes, XFileError::Truncated},
+        {"unknown binary token", [] { auto b = xfixture::BinaryCube(false, false); b[16] = 99; return b; }(), XFileError::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XFileResult result = ReadGuarded(c.bytes);
+        EXPECT_EQ(XFileErrorName(c.error), std::string(XFileErrorName(result.error))) << result.message;
+        EXPECT_TRUE(result.mesh.vertices.empty() && result.mesh.indices.empty()) << "no geometry with an error";
+    }
+}
+
+// Every shorter copy of a good image ends inside something: each fails cleanly and none reads
+// past its end.
+TEST(XFileReader, EveryTruncationFailsWithoutReadingPastTheEnd) {
+    for (const GoodImage& image : GoodImages()) {
+        SCOPED_TRACE(image.name);
+        size_t accepted = 0;
+        for (size_t length = 0; length < image.bytes.size(); ++length) {
+            const XFileResult result = ReadGuarded(std::vector<uint8_t>(image.bytes.begin(), image.bytes.begin() + length));
+            if (result.ok()) ++accepted;
+        }
+        // Only a text image cut after its last closing brace (trailing blank) may still be whole.
+        EXPECT_LE(accepted, 1u);
+    }
+}
+
+TEST(MeshEntry, BuildsBuffersOfTheRequestedStride) {
+    gwtest::TestDevice device;
+    ASSERT_TRUE(device.ok());
+    const std::string quads = Text(std::string("Mesh strip {\n") + xfixture::QuadStripBody() + "}\n", false);
+    const XFileResult read = ReadXFileMesh(quads.data(), quads.size());
+    ASSERT_TRUE(read.ok());
+    for (UINT stride : {24u, 32u, 40u}) {
+        SCOPED_TRACE(stride);
+        const MeshEntry entry = BuildMeshFromMemory(device.device(), quads.data(), quads.size(), stride);
+        ASSERT_FALSE(entry.Empty());
+        EXPECT_EQ(6u, entry.vertexCount);
+        EXPECT_EQ(4u, entry.faceCount);
+        EXPECT_NEAR(std::sqrt(1.25f), entry.radius, 1e-5f);
+        EXPECT_NEAR(1.0f, entry.centre.x, 1e-5f);
+        EXPECT_NEAR(0.5f, entry.centre.y, 1e-5f);
+        D3DVERTEXBUFFER_DESC vertexDesc;
+        entry.vertices->GetDesc(&vertexDesc);
+        EXPECT_EQ(6u * stride, vertexDesc.Size);
+        EXPECT_EQ(D3DPOOL_MANAGED, vertexDesc.Pool);
+        void* data = nullptr;
+        ASSERT_EQ(D3D_OK, entry.vertices->Lock(0, 0, &data, D3DLOCK_READONLY));
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < 6; ++i) {
+            const size_t common = std::min<size_t>(stride, 32);
+            EXPECT_EQ(0, std::memcmp(bytes + i * stride, &read.mesh.vertices[i], common)) << "vertex " << i;
+            for (size_t b = common; b < stride; ++b) EXPECT_EQ(0, bytes[i * stride + b]);
+        }
+        entry.vertices->Unlock();
+        ASSERT_EQ(D3D_OK, entry.indices->Lock(0, 0, &data, D3DLOCK_READONLY));
+        EXPECT_EQ(0, std::memcmp(data, read.mesh.indices.data(), 4 * 6));
+        entry.indices->Unlock();
+    }
+    const std::string broken = quads.substr(0, quads.size() / 2);
+    EXPECT_TRUE(BuildMeshFromMemory(device.device(), broken.data(), broken.size(), 32).Empty());
+    EXPECT_TRUE(BuildMeshFromFile(device.device(), L"C:\\no\\such\\mesh.x", 32).Empty());
+}
