@@ -95,3 +95,14 @@ png PNG24:"$media/dusk_lake.png" -size 1024x640 gradient:'#1b2a5a-#f08a4b' \
 # sox -R makes the noise repeatable; a short fade at both ends keeps the loop free of clicks.
 sox -R -n -r 22050 -c 1 -b 16 "$media/rain_loop.wav" synth 6 pinknoise vol 0.35 \
   highpass 300 lowpass 5000 fade q 0.05 6 0.05
+
+# --- effects scene: a leaded-glass tile for the pattern brush and the background copy's mask ---
+# The tile is a diamond of pale glass between dark lead lines that meet at the tile's edges, so
+# that tiles side by side make a continuous lattice; a thin light line along two edges catches
+# the light. The mask is red (leave the picture as it is) except for a soft oval window.
+png PNG32:"$media/lattice.png" -size 128x128 xc:none \
+  -fill 'rgba(170,210,255,0.22)' -draw "polygon 64,0 128,64 64,128 0,64" \
+  -fill 'rgba(255,225,170,0.16)' -draw "polygon 0,0 64,0 0,64" -draw "polygon 128,128 64,128 128,64" \
+  -stroke 'rgba(28,22,18,0.9)' -strokewidth 5 -fill none -draw "polygon 64,0 128,64 64,128 0,64" \
+  -stroke 'rgba(255,244,214,0.55)' -strokewidth 1.5 -draw "line 68,8 120,60" -draw "line 8,68 60,120"
+png PNG24:"$media/window_mask.png" -size 256x160 xc:red -fill black -draw "ellipse 176,100 22,16 0,360" -blur 0x3

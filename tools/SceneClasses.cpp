@@ -1,5 +1,7 @@
 #include "tools/SceneClasses.h"
 
+#include "effects/BackgroundCopy.h"
+#include "effects/PatternBrush.h"
 #include "layers/Light2D.h"
 #include "layers/MatrixCodeLight.h"
 #include "particles/FlowConstructor.h"
@@ -19,6 +21,10 @@ const PackableClass<DS_MatrixCodeLight, DS_2D_Light> kMatrixCodeLight;
 const PackableClass<DS_FlowConstructor, DS_ABObj_Constructor> kFlowConstructor;
 const PackableClass<DS_RainConstructor, DS_ABObj_Constructor> kRainConstructor;
 const PackableClass<DS_WAV_Constructor, DS_ABObj_Constructor> kWavConstructor;
+// Screen effects.
+const PackableClass<DS_PatternBrush, DS_ABObj_Constructor> kPatternBrush;
+const PackableClass<DS_PatternBrushC, DS_ABObj_Constructor> kPatternBrushC;
+const PackableClass<DS_BackgroundCopy, DS_ABObj_Constructor> kBackgroundCopy;
 
 }  // namespace
 }  // namespace gwpack
