@@ -75,7 +75,7 @@ PixelShader TiledPattern = asm
 
 // As TiledPattern, with the picture drawn so far (s2) multiplied in, composed over that
 // picture in the shader: the layer draws it off-screen, so nothing lies beneath this effect.
-// The pattern's alpha (times mix_color's, times 1 − mask) weighs the tint; the result is opaque.
+// The pattern's alpha (times mix_color's, times 1 - mask) weighs the tint; the result is opaque.
 PixelShader TintedPicture = asm
 {
     ps_2_0

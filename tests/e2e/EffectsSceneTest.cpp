@@ -1,10 +1,11 @@
 // The screen-effects scene (scenes/effects.json) packed into a copy of the player and played:
-// a leaded-glass pattern over a dusk lake, and a background copy that shows the sun a second
-// time through an oval window in its mask.
+// a leaded-glass pattern over the night landscape, and a background copy that shows the moon a
+// second time through an oval window in its mask.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -16,35 +17,47 @@
 namespace e2e {
 namespace {
 
-// The lead between the glass panes is nearly black; the dusk picture is nowhere that dark below
-// its upper sky.
-bool IsLead(uint32_t c) { return std::max({Red(c), Green(c), Blue(c)}) < 60; }
-// The sun's warm yellow.
-bool IsSun(uint32_t c) { return Red(c) > 210 && Green(c) > 170 && Blue(c) < 190 && Red(c) - Blue(c) > 50; }
+// The moon is the only large near-white area of the picture; the glass tints it only a little.
+bool IsMoon(uint32_t c) { return std::min({Red(c), Green(c), Blue(c)}) > 200; }
 
-// Where the picture (1024 × 640, fitted) lies in the client area.
-RECT PictureArea(const Picture& shot) {
+// Where the picture (1024 × 640, fitted) lies in the client area, and a rectangle of it given in
+// picture pixels, on the screen.
+struct Placement {
+    double left, top, scale;
+    RECT On(int l, int t, int r, int b) const {
+        return RECT{static_cast<LONG>(left + l * scale), static_cast<LONG>(top + t * scale),
+                    static_cast<LONG>(left + r * scale), static_cast<LONG>(top + b * scale)};
+    }
+};
+Placement PictureOn(const Picture& shot) {
     const double scale = std::min(shot.Width() / 1024.0, shot.Height() / 640.0);
-    const int width = static_cast<int>(1024 * scale), height = static_cast<int>(640 * scale);
-    const int left = (shot.Width() - width) / 2, top = (shot.Height() - height) / 2;
-    return RECT{left, top, left + width, top + height};
+    return {(shot.Width() - 1024 * scale) / 2, (shot.Height() - 640 * scale) / 2, scale};
 }
 
-// A rectangle given in picture pixels, on the screen.
-RECT OnScreen(const RECT& picture, int left, int top, int right, int bottom) {
-    const double sx = (picture.right - picture.left) / 1024.0, sy = (picture.bottom - picture.top) / 640.0;
-    return RECT{picture.left + static_cast<LONG>(left * sx), picture.top + static_cast<LONG>(top * sy),
-                picture.left + static_cast<LONG>(right * sx), picture.top + static_cast<LONG>(bottom * sy)};
+// The lattice: the sky's gradient runs from top to bottom, so without glass two pixels half a
+// tile (64 picture pixels) apart in a row look alike; the lead lines make many of them differ.
+double LatticeShare(const Picture& shot) {
+    const Placement p = PictureOn(shot);
+    const RECT band = p.On(0, 20, 960, 110);
+    const int shift = static_cast<int>(64 * p.scale);
+    size_t differing = 0, all = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x) {
+            const uint32_t a = shot.Pixel(x, y), b = shot.Pixel(x + shift, y);
+            ++all;
+            if (std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) > 40) ++differing;
+        }
+    return all ? static_cast<double>(differing) / static_cast<double>(all) : 0.0;
 }
 
-// Lead lines cross the orange lower sky, and the mask's window (around picture point 704, 400)
-// shows the sun that stands 192 pixels further left.
-bool ShowsGlassAndSecondSun(const Picture& shot) {
-    const RECT picture = PictureArea(shot);
-    const RECT sky = OnScreen(picture, 0, 200, 1024, 300);
-    const RECT window = OnScreen(picture, 670, 370, 740, 425);
-    const size_t skyPixels = static_cast<size_t>((sky.right - sky.left) * (sky.bottom - sky.top));
-    return CountWhere(shot, sky, IsLead) > skyPixels / 50 && CountWhere(shot, window, IsSun) > 30;
+size_t MoonPixels(const Picture& shot, int centreX) {
+    return CountWhere(shot, PictureOn(shot).On(centreX - 45, 105, centreX + 45, 195), IsMoon);
+}
+
+// The picture's moon (around picture point 742, 150) and its copy in the window 256 pixels to
+// the left, with nothing between them.
+bool ShowsGlassAndSecondMoon(const Picture& shot) {
+    return LatticeShare(shot) > 0.08 && MoonPixels(shot, 742) > 200 && MoonPixels(shot, 486) > 200;
 }
 
 TEST(EffectsScene, PatternBrushAndMaskedBackgroundCopyPlay) {
@@ -59,18 +72,14 @@ TEST(EffectsScene, PatternBrushAndMaskedBackgroundCopyPlay) {
     ASSERT_TRUE(saver.started());
     HWND window = saver.WaitForWindow(IsSaverWindow);
     ASSERT_TRUE(window);
-    const Picture shot = WaitForClientArea(saver, window, ShowsGlassAndSecondSun);
+    const Picture shot = WaitForClientArea(saver, window, ShowsGlassAndSecondMoon);
     shot.SavePng(ArtefactFor("shown"));
     ASSERT_FALSE(shot.empty());
-    const RECT picture = PictureArea(shot);
-    const RECT sky = OnScreen(picture, 0, 200, 1024, 300);
-    EXPECT_GT(CountWhere(shot, sky, IsLead), static_cast<size_t>((sky.right - sky.left) * (sky.bottom - sky.top)) / 50)
-        << "no lead lattice over the sky";
-    EXPECT_GT(CountWhere(shot, OnScreen(picture, 670, 370, 740, 425), IsSun), 30u) << "no sun in the masked window";
-    // Outside the window the mask keeps the copy off: the picture's own sun is still there, and
-    // no sun shows halfway between the two.
-    EXPECT_GT(CountWhere(shot, OnScreen(picture, 480, 370, 545, 425), IsSun), 30u) << "the picture's own sun is gone";
-    EXPECT_EQ(CountWhere(shot, OnScreen(picture, 590, 380, 620, 420), IsSun), 0u) << "the copy shows outside its window";
+    EXPECT_GT(LatticeShare(shot), 0.08) << "no lead lattice over the sky";
+    EXPECT_GT(MoonPixels(shot, 742), 200u) << "the picture's own moon is gone";
+    EXPECT_GT(MoonPixels(shot, 486), 200u) << "no moon in the masked window";
+    // Outside the window the mask keeps the copy off: no moon halfway between the two.
+    EXPECT_LT(MoonPixels(shot, 614), 20u) << "the copy shows outside its window";
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> exitCode = saver.WaitForExit();

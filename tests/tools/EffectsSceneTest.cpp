@@ -47,7 +47,7 @@ TEST(EffectsScene, PacksRepeatablyAndLoadsWithPatternBrushAndMaskedCopy) {
     EXPECT_FALSE(loaded.resources->RecordFor(brush->Pattern().Key()) == nullptr) << "the pattern is embedded";
     EXPECT_FALSE(loaded.resources->RecordFor(brush->EffectLink().Key()) == nullptr) << "effect 78 is embedded";
     EXPECT_FALSE(loaded.resources->RecordFor(copy->EffectLink().Key()) == nullptr) << "effect 75 is embedded";
-    EXPECT_EQ(copy->Rectangle().extraX.Value(), -192);
+    EXPECT_EQ(copy->Rectangle().extraX.Value(), 256);
     // The mask is stored under the copy's key and became a texture; the brush has no mask.
     EXPECT_NE(loaded.resources->GuidImage(copy->Key().Guid()), nullptr);
     EXPECT_EQ(loaded.resources->GuidImage(brush->Key().Guid()), nullptr);
