@@ -10,6 +10,7 @@
 #   201  raindrop.png    a falling streak for rain
 #   202  glow.png        a soft round light (fireflies, sparks, snow)
 #   203  leaf.png        a leaf for drifting flows
+#    89  bump.png        the water effect's bump picture: two tiled smooth noises (red, green)
 #  2016  sound_icon.png  the sound objects' icon
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,3 +96,26 @@ png PNG24:"$media/dusk_lake.png" -size 1024x640 gradient:'#1b2a5a-#f08a4b' \
 # sox -R makes the noise repeatable; a short fade at both ends keeps the loop free of clicks.
 sox -R -n -r 22050 -c 1 -b 16 "$media/rain_loop.wav" synth 6 pinknoise vol 0.35 \
   highpass 300 lowpass 5000 fade q 0.05 6 0.05
+
+# --- effects scene: a leaded-glass tile for the pattern brush and the background copy's mask ---
+# The tile is a diamond of pale glass between dark lead lines that meet at the tile's edges, so
+# that tiles side by side make a continuous lattice; a thin light line along two edges catches
+# the light. The mask is red (leave the picture as it is) except for a soft oval window.
+png PNG32:"$media/lattice.png" -size 128x128 xc:none \
+  -fill 'rgba(170,210,255,0.14)' -draw "polygon 64,0 128,64 64,128 0,64" \
+  -fill 'rgba(255,225,170,0.10)' -draw "polygon 0,0 64,0 0,64" -draw "polygon 128,128 64,128 128,64" \
+  -stroke 'rgba(28,22,18,0.9)' -strokewidth 5 -fill none -draw "polygon 64,0 128,64 64,128 0,64" \
+  -stroke 'rgba(255,244,214,0.55)' -strokewidth 1.5 -draw "line 68,8 120,60" -draw "line 8,68 60,120"
+png PNG24:"$media/window_mask.png" -size 256x160 xc:red -fill black -draw "ellipse 122,38 19,15 0,360" -blur 0x2
+
+# --- 89: water bump picture ------------------------------------------------------------------
+# Red and green are two independent smooth noises that tile (blurred with the picture wrapped
+# around), read by the water effect as the surface's offsets; blue stays at the middle.
+png PNG24:"$here/bump.png" \
+  \( -size 256x256 xc:gray50 -seed 89 +noise Random -channel R -separate +channel -virtual-pixel tile -blur 0x9 -auto-level \) \
+  \( -size 256x256 xc:gray50 -seed 189 +noise Random -channel G -separate +channel -virtual-pixel tile -blur 0x9 -auto-level \) \
+  \( -size 256x256 xc:gray50 \) -combine
+
+# --- water scene: the lake of dusk_lake.png as a mask (red above the shore keeps the sky and
+# the hills as they are; the water below takes the effect), with a soft shore line.
+png PNG24:"$media/lake_mask.png" -size 256x160 xc:black -fill red -draw "rectangle 0,0 255,104" -blur 0x1.5

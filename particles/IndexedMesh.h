@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
+
 #include "particles/SimpleMesh.h"
 
 // The largest number of sprites whose four corners 16-bit indices can still address.
@@ -43,6 +46,42 @@ public:
             six[5] = static_cast<uint16_t>(base + 3);
         }
         UnlockIndices();
+        return S_OK;
+    }
+
+    // A grid of s × t cells: vertex buffer for (s + 1)(t + 1) vertices, triangle list, and an
+    // index buffer of 2st triangles written once, row by row: for row j < t and column k < s,
+    // with a = (s + 1)j + k and b = a + s + 1, the triangles (a, a + 1, b) and (b, a + 1, b + 1).
+    // Grids without cells, or with more vertices than 16-bit indices reach, are refused.
+    HRESULT CreateGridBuffers(IDirect3DDevice9* device, UINT s, UINT t) {
+        ReleaseIndexBuffer();
+        indexPrimitiveCount_ = 0;
+        const uint64_t vertices = (uint64_t{s} + 1) * (uint64_t{t} + 1);
+        if (s == 0 || t == 0 || vertices > 65536) {
+            this->ReleaseVertexBuffer();
+            return E_INVALIDARG;
+        }
+        HRESULT hr = this->CreateVertexBuffer(device, static_cast<UINT>(vertices));
+        if (FAILED(hr)) return hr;
+        this->SetPrimitiveType(D3DPT_TRIANGLELIST);
+        const UINT triangles = 2 * s * t;
+        hr = device->CreateIndexBuffer(triangles * 3 * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                       D3DPOOL_MANAGED, indexBuffer_.ReleaseAndGetAddressOf(), nullptr);
+        if (FAILED(hr)) return hr;
+        uint16_t* indices = LockIndices();
+        if (!indices) return E_FAIL;
+        for (UINT j = 0; j < t; ++j) {
+            for (UINT k = 0; k < s; ++k) {
+                const auto a = static_cast<uint16_t>((s + 1) * j + k);
+                const auto b = static_cast<uint16_t>(a + s + 1);
+                const uint16_t six[6] = {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1),
+                                         static_cast<uint16_t>(b + 1)};
+                std::copy(six, six + 6, indices);
+                indices += 6;
+            }
+        }
+        UnlockIndices();
+        indexPrimitiveCount_ = triangles;
         return S_OK;
     }
 

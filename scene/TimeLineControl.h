@@ -72,6 +72,13 @@ public:
     TimeParam& FadeInParam() { return fadeIn_; }
     TimeParam& FadeOutParam() { return fadeOut_; }
     IntervalSet& IntervalsParam() { return intervals_; }
+    // Three integers the authoring side keeps with the timeline; the player only carries them.
+    const int32_t* ReservedValues() const { return reserved_; }
+    void SetReservedValues(int32_t first, int32_t second, int32_t third) {
+        reserved_[0] = first;
+        reserved_[1] = second;
+        reserved_[2] = third;
+    }
 
 private:
     float VisibilityForSpeed() const;

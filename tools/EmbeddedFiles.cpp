@@ -151,7 +151,39 @@ void EmbeddedFiles::Write(DS_IOF_Virtual& stream) const {
     WriteRecordTable(stream, pictures_);
     stream.WriteInt(0);  // table B: no animated pictures, so no frame delays
     WriteRecordTable(stream, files_);
-    stream.WriteInt(0);  // table D: no per-object images
+    // Table D: the pictures of single objects, under their keys.
+    stream.WriteInt(static_cast<int32_t>(objectPictures_.size()));
+    for (const ObjectPicture& entry : objectPictures_) {
+        stream.WriteString(GuidToString(entry.key));
+        stream.WriteString(L"");
+        stream.WriteByte(1);
+        stream.WriteBlob(entry.picture);
+    }
+}
+
+GUID EmbeddedFiles::NextObjectKey() {
+    ++objectKeys_;
+    GUID key = {0x474D574B, 0x5041, 0x434B, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) key.Data4[7 - i] = static_cast<uint8_t>(objectKeys_ >> (8 * i));
+    return key;
+}
+
+GUID EmbeddedFiles::AddObjectPicture(const std::string& writtenPath, const PackPlace& place) {
+    std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
+    if (!ReadablePicture(bytes)) {
+        place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
+    }
+    ObjectPicture entry{NextObjectKey(), {}};
+    std::wstring stored = WideFromUtf8(writtenPath);
+    std::replace(stored.begin(), stored.end(), L'/', L'\\');
+    entry.picture.name = stored;
+    entry.picture.size = static_cast<int32_t>(bytes.size());
+    if (!bytes.empty()) {
+        entry.picture.data = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), entry.picture.data.get());
+    }
+    objectPictures_.push_back(std::move(entry));
+    return objectPictures_.back().key;
 }
 
 }  // namespace gwpack

@@ -37,6 +37,13 @@ public:
     void AddModuleResource(const LinkKey& key, EmbeddedTable table, const wchar_t* type,
                            const PackPlace& place);
 
+    // A picture of one object (an effect's mask), kept in the table of per-object pictures
+    // under a key made for it; returns the key. Pictures must decode.
+    GUID AddObjectPicture(const std::string& writtenPath, const PackPlace& place);
+    // A key for an object without a picture of its own. Keys are numbered in the order the
+    // scene asks for them, so that packing the same scene twice gives the same document.
+    GUID NextObjectKey();
+
     // The resource-manager section: class header "DS_DocResManager" with version 3, then the
     // tables of pictures (A), picture delays (B), other files (C) and GUID images (D).
     void Write(DS_IOF_Virtual& stream) const;
@@ -58,6 +65,12 @@ private:
     std::map<std::string, LinkKey> filesByWrittenPath_;
     std::map<LinkKey, RecordList> pictures_;
     std::map<LinkKey, RecordList> files_;
+    struct ObjectPicture {
+        GUID key;
+        NamedBlob picture;
+    };
+    std::vector<ObjectPicture> objectPictures_;
+    uint32_t objectKeys_ = 0;
 };
 
 }  // namespace gwpack

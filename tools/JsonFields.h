@@ -36,6 +36,7 @@
 #include "document/FieldList.h"
 #include "document/FileLink.h"
 #include "document/LinkKey.h"
+#include "effects/MaskKey.h"
 #include "params/FontMediaParam.h"
 #include "params/MediaColor.h"
 #include "params/MediaParamT.h"
@@ -530,6 +531,10 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         field.Set(font);
     } else if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
         field.Assign(LinkFrom(value, LinkUseOf<T>(), context));
+    } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
+        // An effect's mask: a picture file of the scene, kept under a key made for the effect.
+        if (!value.is_string()) context.place.Fail(std::string("expects a picture file path, not ") + KindOf(value));
+        field.Assign(FilesOf(context).AddObjectPicture(value.get<std::string>(), context.place));
     } else if constexpr (SingleValueParam<T>) {
         using V = decltype(ParamValueOf(field));
         field.Set(PlainValueFrom<V>(value, context));
@@ -611,6 +616,9 @@ void ApplyDefault(T& field, PackContext& context) {
     using namespace json_detail;
     if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
         EmbedLinked(field.Key(), LinkUseOf<T>(), context);
+    } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
+        // A key of the packer's numbering instead of a random one: packing stays repeatable.
+        if (context.files) field.Assign(context.files->NextObjectKey());
     } else if constexpr (IsVector<T>::value) {
         for (size_t i = 0; i < field.size(); ++i) {
             PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");

@@ -1,5 +1,11 @@
 #include "tools/SceneClasses.h"
 
+#include "effects/BackgroundCopy.h"
+#include "effects/LightFX.h"
+#include "effects/PatternBrush.h"
+#include "effects/UnderwaterFX.h"
+#include "effects/WaterFX.h"
+#include "effects/WavesFX.h"
 #include "layers/Light2D.h"
 #include "layers/MatrixCodeLight.h"
 #include "objects3d/Array3DIn2D.h"
@@ -26,6 +32,14 @@ const PackableClass<DS_WAV_Constructor, DS_ABObj_Constructor> kWavConstructor;
 const PackableClass<DS_ButterflyConstructor, DS_ABObj_Constructor> kButterflyConstructor;
 const PackableClass<DS_ClockConstructor, DS_ABObj_Constructor> kClockConstructor;
 const PackableClass<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor> k3DIn2DArrayConstructor;
+// Screen effects.
+const PackableClass<DS_PatternBrush, DS_ABObj_Constructor> kPatternBrush;
+const PackableClass<DS_PatternBrushC, DS_ABObj_Constructor> kPatternBrushC;
+const PackableClass<DS_BackgroundCopy, DS_ABObj_Constructor> kBackgroundCopy;
+const PackableClass<DS_WavesFX, DS_ABObj_Constructor> kWavesFX;
+const PackableClass<DS_UnderwaterFX, DS_ABObj_Constructor> kUnderwaterFX;
+const PackableClass<DS_LightFX, DS_ABObj_Constructor> kLightFX;
+const PackableClass<DS_WaterFX, DS_ABObj_Constructor> kWaterFX;
 
 }  // namespace
 }  // namespace gwpack

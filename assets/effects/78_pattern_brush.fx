@@ -4,7 +4,7 @@
 // tile keeps its shape ("scale".x is the pattern's width / height), then shifted by "offset"
 // tiles and zoomed by "Scale".y (1 / scale). "mix_color" multiplies the pattern (its alpha
 // fades the brush). "Main" lays the pattern over the picture; "MainFX" tints the picture drawn
-// so far ("Background") with it. Where the mask's red channel is 1 the brush leaves what lies
+// so far ("Background") with it and writes the result opaque. Where the mask's red channel is 1 the brush leaves what lies
 // beneath; a missing mask samples 0 and the brush covers everything.
 
 float4 mix_color = {1, 1, 1, 1};
@@ -73,7 +73,9 @@ PixelShader TiledPattern = asm
     mov oC0, r3
 };
 
-// As TiledPattern, with the picture drawn so far (s2) multiplied in.
+// As TiledPattern, with the picture drawn so far (s2) multiplied in, composed over that
+// picture in the shader: the layer draws it off-screen, so nothing lies beneath this effect.
+// The pattern's alpha (times mix_color's, times 1 - mask) weighs the tint; the result is opaque.
 PixelShader TintedPicture = asm
 {
     ps_2_0
@@ -99,8 +101,11 @@ PixelShader TintedPicture = asm
     mul r3, r3, c0
     mul r3.xyz, r3, r6
     add r5.x, c5.x, -r4.x
-    mul r3.w, r3.w, r5.x
-    mov oC0, r3
+    mul r5.x, r3.w, r5.x
+    add r7, r3, -r6
+    mad r6, r5.x, r7, r6
+    mov r6.w, c5.x
+    mov oC0, r6
 };
 
 technique Main

@@ -31,8 +31,15 @@ TEST(DocumentLoader, ReadsEveryPartOfTheSample) {
     EXPECT_EQ(first.display.Value(), 10u);
     ASSERT_NE(first.layer, nullptr);
     EXPECT_EQ(first.layer->Kind(), L"code");
-    ASSERT_EQ(first.visuals.size(), 3u);
+    ASSERT_EQ(first.visuals.size(), 5u);
     EXPECT_EQ(first.visuals[2]->Kind(), L"flow");
+    EXPECT_EQ(first.visuals[3]->Kind(), L"pattern brush");
+    EXPECT_EQ(static_cast<sample::PatternBrush&>(*first.visuals[3]).rotation.Value(), 45u);
+    EXPECT_EQ(static_cast<sample::PatternBrush&>(*first.visuals[3]).region.corners[2].Value().x, 640.0f);
+    EXPECT_EQ(first.visuals[4]->Kind(), L"background copy");
+    EXPECT_EQ(static_cast<sample::BackgroundCopy&>(*first.visuals[4]).rectangle.extraY.Value(), 120);
+    ASSERT_EQ(document.root->slides[1]->visuals.size(), 5u);
+    EXPECT_EQ(document.root->slides[1]->visuals[3]->Kind(), L"pattern brush C");
     EXPECT_EQ(static_cast<sample::Flow&>(*first.visuals[2]).count.Value(), 30u);
     ASSERT_EQ(first.sounds.size(), 1u);
     EXPECT_EQ(first.sounds[0]->Kind(), L"sound");

@@ -9,12 +9,18 @@ using CodeLayerReader = IOF_Virtual_ReaderT_II<CodeLayer, Layer>;
 using FlowReader = IOF_Virtual_ReaderT_II<Flow, Constructor>;
 using SoundReader = IOF_Virtual_ReaderT_II<Sound, Constructor>;
 using SlideReader = IOF_Virtual_ReaderT_II<Slide, Slide>;
+using PatternBrushReader = IOF_Virtual_ReaderT_II<PatternBrush, Constructor>;
+using PatternBrushCReader = IOF_Virtual_ReaderT_II<PatternBrushC, Constructor>;
+using BackgroundCopyReader = IOF_Virtual_ReaderT_II<BackgroundCopy, Constructor>;
 
 GW_REGISTER_READER_FACTORY(PlainLayerReader, PlainLayer::kClassName);
 GW_REGISTER_READER_FACTORY(CodeLayerReader, CodeLayer::kClassName);
 GW_REGISTER_READER_FACTORY(FlowReader, Flow::kClassName);
 GW_REGISTER_READER_FACTORY(SoundReader, Sound::kClassName);
 GW_REGISTER_READER_FACTORY(SlideReader, Slide::kClassName);
+GW_REGISTER_READER_FACTORY(PatternBrushReader, PatternBrush::kClassName);
+GW_REGISTER_READER_FACTORY(PatternBrushCReader, PatternBrushC::kClassName);
+GW_REGISTER_READER_FACTORY(BackgroundCopyReader, BackgroundCopy::kClassName);
 
 ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path) {
     ResourceRecord record;
@@ -52,6 +58,31 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
             flow->mirrored = i == 1;
             slide->visuals.push_back(std::move(flow));
         }
+        // Screen effects at values other than their defaults.
+        auto brush = s == 0 ? std::make_unique<PatternBrush>() : std::make_unique<PatternBrushC>();
+        brush->name.Store(L"Tiles");
+        brush->speed.Store(70);
+        brush->technique.Store(1);
+        brush->key = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
+        brush->maskName = L"painted";
+        brush->maskFlag = 0;
+        brush->effect = FileLink{L"common_res.dll", 78};
+        brush->scale.Store(80);
+        brush->region.corners[2].Store(D3DXVECTOR3(640, 480, 1));
+        brush->reserved.Store(3);
+        brush->pattern = FileLink{L"C:\\pictures\\forest.jpg", 7};
+        brush->verticalMirror.Store(1);
+        brush->rotation.Store(45);
+        brush->patternScale.Store(250);
+        brush->offsetX.Store(12);
+        slide->visuals.push_back(std::move(brush));
+        auto copy = std::make_unique<BackgroundCopy>();
+        copy->name.Store(L"Reflection");
+        copy->rectangle = MediaRectangle(10, 790, 20, 580, -40, 120);
+        copy->verticalWrap.Store(1);
+        copy->effect = FileLink{L"common_res.dll", 75};
+        copy->speed.Store(5);
+        slide->visuals.push_back(std::move(copy));
         auto sound = std::make_unique<Sound>();
         sound->name.Store(L"Birds");
         sound->wave.name = L"birds.wav";
