@@ -46,6 +46,8 @@ public:
     // Where a swimmer keeps its velocity.
     static float& VelocityX(DS_Particle& p) { return p.reserved[1]; }
     static float& VelocityY(DS_Particle& p) { return p.reserved[2]; }
+    static float VelocityX(const DS_Particle& p) { return p.reserved[1]; }
+    static float VelocityY(const DS_Particle& p) { return p.reserved[2]; }
 
 private:
     float vx_ = 80.0f;
