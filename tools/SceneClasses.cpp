@@ -6,6 +6,15 @@
 #include "particles/RainConstructor.h"
 #include "scene/SlideContainer.h"
 #include "sound/SoundConstructors.h"
+// Swimmers, fliers and atmosphere.
+#include "particles/BirdConstructor.h"
+#include "particles/FishConstructor.h"
+#include "particles/FogConstructor.h"
+#include "particles/GhostConstructor.h"
+#include "particles/GodRayConstructor.h"
+#include "particles/GrassConstructor.h"
+#include "particles/LightingConstructor.h"
+#include "particles/SparkleConstructor.h"
 
 namespace gwpack {
 namespace {
@@ -19,6 +28,15 @@ const PackableClass<DS_MatrixCodeLight, DS_2D_Light> kMatrixCodeLight;
 const PackableClass<DS_FlowConstructor, DS_ABObj_Constructor> kFlowConstructor;
 const PackableClass<DS_RainConstructor, DS_ABObj_Constructor> kRainConstructor;
 const PackableClass<DS_WAV_Constructor, DS_ABObj_Constructor> kWavConstructor;
+// Swimmers, fliers and atmosphere.
+const PackableClass<DS_FishConstructor, DS_ABObj_Constructor> kFishConstructor;
+const PackableClass<DS_BirdConstructor, DS_ABObj_Constructor> kBirdConstructor;
+const PackableClass<DS_GhostConstructor, DS_ABObj_Constructor> kGhostConstructor;
+const PackableClass<DS_FogConstructor, DS_ABObj_Constructor> kFogConstructor;
+const PackableClass<DS_LightingConstructor, DS_ABObj_Constructor> kLightingConstructor;
+const PackableClass<DS_GrassConstructor, DS_ABObj_Constructor> kGrassConstructor;
+const PackableClass<DS_SparkleConstructor, DS_ABObj_Constructor> kSparkleConstructor;
+const PackableClass<DS_GodRayConstructor, DS_ABObj_Constructor> kGodRayConstructor;
 
 }  // namespace
 }  // namespace gwpack
