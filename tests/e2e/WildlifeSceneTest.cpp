@@ -72,12 +72,13 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
         {"gulls",
          [](const Picture& shot) {
              const Mean sky = SkyOf(shot);
-             return sky.blue > 150 && sky.blue > sky.red + 60 && sky.green > 90;
+             return sky.red > 40 && sky.blue > 150 && sky.blue > sky.red + 60 && sky.green > 90 &&
+                    CountWhere(shot, WholeOf(shot), IsFishOrange) < 10;
          }},
         {"moor",
          [](const Picture& shot) {
              const Mean sky = SkyOf(shot);
-             return sky.blue < 140 && sky.blue >= sky.red && sky.blue - sky.red < 40 && std::abs(sky.red - sky.green) < 20;
+             return sky.red > 45 && sky.blue < 140 && sky.blue >= sky.red && sky.blue - sky.red < 40 && std::abs(sky.red - sky.green) < 20;
          }},
         {"meadow",
          [](const Picture& shot) {
@@ -94,12 +95,15 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
     for (const Slide& slide : slides) {
         SCOPED_TRACE(slide.name);
         auto shown = [&](const Picture& shot) { return MostlyDrawn(shot, WholeOf(shot)) && slide.shows(shot); };
-        const Picture first = WaitForClientArea(saver, window, shown, 30000);
+        ASSERT_TRUE(shown(WaitForClientArea(saver, window, shown, 30000))) << "the slide never showed";
+        Sleep(1200);  // past the fade from black
+        const Picture first = Picture::OfClientArea(window);
         first.SavePng(ArtefactFor(std::string(slide.name) + "-1"));
-        ASSERT_TRUE(shown(first)) << "the slide never showed";
         Sleep(400);
         const Picture later = Picture::OfClientArea(window);
         later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
+        EXPECT_TRUE(shown(first));
+        EXPECT_TRUE(shown(later));
         ASSERT_EQ(later.Width(), first.Width());
         size_t changed = 0;
         for (int y = 0; y < first.Height(); ++y)
