@@ -33,15 +33,31 @@ void DS_GrassConstructor::InitParticle(DS_Particle& p) {
     p.centre.z = 0.0f;
     FootX(p) = p.centre.x;
     Phase(p) = RandomRange(0.0f, kMaxPhase);
+    BladeWidth(p) = -1.0f;  // the blade's wave constant is taken at its first update
     p.right = D3DXVECTOR3((std::rand() & 1) ? -1.0f : 1.0f, 0.0f, 0.0f);
 }
 
 void DS_GrassConstructor::UpdateParticle(DS_Particle& p) {
+    // a = sin(time + phase + position), the position term running once round the circle
+    // across the picture's width, measured at the blade's foot (which does not move, so the
+    // blade's phase does not drift with its lean). Split as sin(time) cos(c) + cos(time) sin(c):
+    // the time's sine is taken once a frame and the blade's constant c once per picture width.
     const float width = static_cast<float>(CurrentLayerMetrics().pictureWidth);
-    // The wave's phase runs once round the circle across the picture's width, measured at the
-    // blade's foot (which does not move, so the blade's phase does not drift with its lean).
-    const float along = width > 0.0f ? FootX(p) / width * 2.0f * kPi : 0.0f;
-    const float a = std::sin(FrameArea().simulationTime + Phase(p) + along);
+    if (BladeWidth(p) != width) {
+        const float along = width > 0.0f ? FootX(p) / width * 2.0f * kPi : 0.0f;
+        const float c = Phase(p) + along;
+        BladeSine(p) = std::sin(c);
+        BladeCosine(p) = std::cos(c);
+        BladeWidth(p) = width;
+    }
+    const float now = FrameArea().simulationTime;
+    if (now != waveTime_ || !waveValid_) {
+        waveTime_ = now;
+        waveSine_ = std::sin(now);
+        waveCosine_ = std::cos(now);
+        waveValid_ = true;
+    }
+    const float a = waveSine_ * BladeCosine(p) + waveCosine_ * BladeSine(p);
     // The tangent of the lean, a × amplitude degrees off the vertical. A blade lying flat
     // would be infinitely long: an amplitude beyond kMaxLean degrees leans that far only.
     float degrees = a * sway_;

@@ -9,7 +9,9 @@
 // travels across the picture (one period across its width) so that neighbours sway nearly in
 // step.
 //
-// Particle use: the wander factor holds the blade's foot x, the third reserved float its phase.
+// Particle use: the wander factor holds the blade's foot x, the third reserved float its phase;
+// the class data keeps the sine and cosine of the blade's constant wave term and the picture
+// width they were taken for.
 //
 // Stream form, "DS_GrassConstructor" version 1: sway amplitude (float), then the
 // "DS_BaseSpriteProp" section.
@@ -47,5 +49,14 @@ public:
     static float& Phase(DS_Particle& p) { return p.reserved[2]; }
 
 private:
+    static float& BladeSine(DS_Particle& p) { return p.classData[0]; }
+    static float& BladeCosine(DS_Particle& p) { return p.classData[1]; }
+    static float& BladeWidth(DS_Particle& p) { return p.classData[2]; }
+
     float sway_ = 3.0f;
+    // The time's sine and cosine for this frame's simulation time (the clone's simulation).
+    float waveTime_ = 0.0f;
+    float waveSine_ = 0.0f;
+    float waveCosine_ = 1.0f;
+    bool waveValid_ = false;
 };
