@@ -11,6 +11,14 @@
 #   202  glow.png        a soft round light (fireflies, sparks, snow)
 #   203  leaf.png        a leaf for drifting flows
 #    89  bump.png        the water effect's bump picture: two tiled smooth noises (red, green)
+#   211  fog.png         a soft patch of mist (fog)
+#   212  flash.png       a lightning flash with its glow
+#   213  grass.png       a grass blade standing on its foot
+#   214  sparkle.png     a four-pointed twinkle
+#   215  ray.png         a soft vertical shaft of light (god rays)
+#   216  fish.png        a fish facing right
+#   217  bird.png        a gull gliding to the right
+#   218  ghost.png       a ghost
 #  2016  sound_icon.png  the sound objects' icon
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -119,3 +127,119 @@ png PNG24:"$here/bump.png" \
 # --- water scene: the lake of dusk_lake.png as a mask (red above the shore keeps the sky and
 # the hills as they are; the water below takes the effect), with a soft shore line.
 png PNG24:"$media/lake_mask.png" -size 256x160 xc:black -fill red -draw "rectangle 0,0 255,104" -blur 0x1.5
+# === swimmers, fliers and atmosphere (211-218) and the media of scenes/wildlife.json ==========
+# Sprites are mostly white so that an object's colour tints them; their alpha is their shape.
+
+# --- 211: fog patch --------------------------------------------------------------------------
+# Seeded plasma for a cloudy texture; its grey becomes the alpha inside an elliptical falloff.
+png PNG32:"$here/fog.png" -seed 211 -size 256x128 plasma:grey50-grey50 -colorspace gray -blur 0x5 -auto-level -level 10%,100% \
+  \( -size 256x256 radial-gradient:white-black -resize 256x128! -evaluate pow 0.8 \) -compose multiply -composite \
+  -alpha copy -fill white -colorize 100
+
+# --- 212: lightning flash --------------------------------------------------------------------
+# A seeded zigzag from the top with one branch: a wide blue glow, a pale core and a white
+# centre line, one segment at a time (ImageMagick strokes open paths as closed ones). The
+# brightness is the alpha, for additive drawing.
+RANDOM=212
+lines=""; thin=""; x=64; y=2
+for ny in $(seq 14 12 254); do
+  nx=$((x + RANDOM % 31 - 15)); [ $nx -lt 28 ] && nx=28; [ $nx -gt 100 ] && nx=100
+  lines+="line $x,$y $nx,$ny "
+  if [ "$ny" -eq 86 ]; then
+    bx=$nx; by=$ny
+    for _ in 1 2 3 4 5; do cx=$((bx + 5 + RANDOM % 9)); cy=$((by + 8 + RANDOM % 8)); thin+="line $bx,$by $cx,$cy "; bx=$cx; by=$cy; done
+  fi
+  x=$nx; y=$ny
+done
+flash_rgb=$(mktemp --suffix=.png)
+convert -size 128x256 xc:black -fill none \
+  -stroke '#3050ff' -strokewidth 16 -draw "$lines" -strokewidth 9 -draw "$thin" -blur 0x10 \
+  -stroke '#b0c0ff' -strokewidth 5 -draw "$lines" -strokewidth 3 -draw "$thin" -blur 0x1.5 \
+  -stroke white -strokewidth 2 -draw "$lines" -strokewidth 1 -draw "$thin" -alpha off "$flash_rgb"
+png PNG32:"$here/flash.png" "$flash_rgb" \( +clone -colorspace gray -level 0,60% \) -alpha off -compose copy_opacity -composite
+rm -f "$flash_rgb"
+
+# --- 213: grass blade -----------------------------------------------------------------------
+# Foot at the bottom, tip at the top, darker green at the foot.
+png PNG32:"$here/grass.png" -size 32x128 gradient:'#b8e070-#2f6a1c' \
+  \( -size 32x128 xc:black -fill white -draw "path 'M 10,127 C 11,80 14,40 20,2 C 21,40 22,80 24,127 Z'" -blur 0x0.6 \) \
+  -alpha off -compose copy_opacity -composite
+
+# --- 214: sparkle ---------------------------------------------------------------------------
+# A four-pointed star in a soft halo; brightness is alpha.
+png PNG32:"$here/sparkle.png" -size 64x64 xc:black \
+  \( -size 64x64 radial-gradient:'#606060-black' \) -compose screen -composite \
+  -fill white -draw "polygon 32,2 35,29 62,32 35,35 32,62 29,35 2,32 29,29" -blur 0x0.8 \
+  -fill white -draw "circle 32,32 32,27" \
+  \( +clone -colorspace gray \) -alpha off -compose copy_opacity -composite
+
+# --- 215: god ray ---------------------------------------------------------------------------
+# A soft vertical shaft, brightest down its middle, fading towards both ends.
+png PNG32:"$here/ray.png" -size 64x256 xc:white \
+  \( \( -size 256x64 gradient:black-white -rotate 90 \) \( +clone -flop \) -compose multiply -composite -evaluate multiply 4 -evaluate pow 1.5 \
+     \( -size 64x256 gradient:black-white \( +clone -flip \) -compose multiply -composite -evaluate multiply 4 -evaluate pow 0.7 \) -compose multiply -composite \
+     -evaluate multiply 0.8 \) -alpha off -compose copy_opacity -composite
+
+# --- 216: fish ------------------------------------------------------------------------------
+# Facing right: orange body with a paler belly, a white stripe, tail and fins, an eye.
+png PNG32:"$here/fish.png" -size 128x64 xc:none \
+  -fill '#e8701c' -draw "polygon 6,10 34,32 6,54 14,32" \
+  -fill '#f08c2c' -draw "ellipse 70,32 50,21 0,360" \
+  -fill '#ffd0a0' -draw "ellipse 74,40 38,9 0,180" \
+  -fill white -draw "path 'M 52,12 C 58,24 58,40 52,52 L 60,52 C 66,40 66,24 60,12 Z'" \
+  -fill '#d05a10' -draw "polygon 62,12 80,2 88,13" -draw "polygon 70,52 80,62 86,51" \
+  -fill white -draw "circle 100,26 100,20" -fill '#101018' -draw "circle 101,26 101,23" \
+  -blur 0x0.5
+
+# --- 217: bird ------------------------------------------------------------------------------
+# A gull gliding to the right, wings raised.
+png PNG32:"$here/bird.png" -size 128x64 xc:none \
+  -fill '#f4f4f0' -draw "path 'M 20,40 C 40,30 50,12 66,4 C 62,20 64,30 70,36 C 80,30 92,18 112,14 C 98,28 90,40 86,44 C 96,44 108,42 120,44 C 108,48 96,50 86,50 C 70,52 46,52 34,48 C 26,46 20,44 20,40 Z'" \
+  -fill '#404048' -draw "polygon 112,14 104,21 100,17" -draw "polygon 66,4 63,14 60,10" \
+  -fill '#f0b020' -draw "polygon 120,44 126,46 120,47" -fill '#101010' -draw "circle 112,44 112,42" \
+  -blur 0x0.5
+
+# --- 218: ghost -----------------------------------------------------------------------------
+# A round head, a wavy hem, dark eyes and mouth; soft edges.
+png PNG32:"$here/ghost.png" -size 96x128 xc:none \
+  -fill '#f4f8ff' -draw "path 'M 10,120 L 10,48 C 10,4 86,4 86,48 L 86,120 C 80,110 74,110 68,120 C 62,110 54,110 48,120 C 42,110 34,110 28,120 C 22,110 16,110 10,120 Z'" \
+  -fill '#1a1c30' -draw "ellipse 34,48 7,10 0,360" -draw "ellipse 62,48 7,10 0,360" -draw "ellipse 48,76 6,8 0,360" \
+  -blur 0x1.2
+
+# --- wildlife scene: a reef (deep water lit from above, sand, rocks and weed) ----------------
+RANDOM=21
+weed=""
+for _ in $(seq 14); do
+  x=$((RANDOM % 1024)); h=$((90 + RANDOM % 160)); s=$((RANDOM % 60 - 30))
+  weed+="path 'M $x,640 C $((x + s)),$((640 - h / 3)) $((x - s)),$((640 - 2 * h / 3)) $((x + s / 2)),$((640 - h))' "
+done
+png PNG24:"$media/reef.png" -size 1024x640 gradient:'#2a8cb8-#04203c' \
+  \( -size 1024x640 xc:black -fill '#5a9cb8' -draw "ellipse 512,0 460,330 0,360" -blur 0x90 \) -compose screen -composite \
+  -fill '#c8b47a' -draw "path 'M 0,585 C 200,560 380,600 560,575 C 760,550 900,590 1024,570 L 1024,640 L 0,640 Z'" \
+  -fill '#3a3046' -draw "ellipse 180,600 120,60 180,360" -draw "ellipse 860,590 90,70 180,360" \
+  -stroke '#1e6a3a' -strokewidth 7 -fill none -draw "$weed"
+
+# --- wildlife scene: evening sky over the sea, seeded clouds fading towards the horizon -------
+png PNG24:"$media/sky.png" -size 1024x640 gradient:'#3c78c8-#f8c890' \
+  \( -seed 22 -size 1024x400 plasma:grey50-grey50 -colorspace gray -blur 0x12 -auto-level -level 55%,100% \
+     \( -size 1024x400 gradient:white-black \) -compose multiply -composite \
+     -fill white -colorize 0 \( +clone \) -alpha off -compose copy_opacity -composite \) -geometry +0+0 -compose screen -composite \
+  -fill '#1c3a64' -draw "rectangle 0,500 1024,640" \
+  -fill '#ffe0a0' -draw "circle 760,470 760,440" \
+  \( -size 1024x140 gradient:'#f0b070-#1c3a64' \) -geometry +0+500 -compose over -composite
+
+# --- wildlife scene: a moor under storm clouds, bare hills, a lone tree ----------------------
+png PNG24:"$media/moor.png" -size 1024x640 gradient:'#3a3a54-#141420' \
+  \( -seed 23 -size 1024x380 plasma:grey40-grey40 -colorspace gray -blur 0x10 -auto-level -level 30%,100% \
+     \( -size 1024x380 gradient:white-black \) -compose multiply -composite \
+     \( +clone \) -alpha off -compose copy_opacity -composite -fill '#8a8aa8' -colorize 60 \) -geometry +0+0 -compose over -composite \
+  -fill '#1a1a22' -draw "path 'M 0,470 C 200,420 340,470 520,440 C 700,410 860,460 1024,430 L 1024,640 L 0,640 Z'" \
+  -fill '#0c0c12' -draw "path 'M 0,560 C 260,520 520,570 760,540 C 880,525 960,545 1024,540 L 1024,640 L 0,640 Z'" \
+  -stroke '#0c0c12' -strokewidth 9 -draw "line 300,470 305,380" -strokewidth 5 -draw "line 304,400 270,360 line 304,410 340,370 line 302,385 318,350" \
+  -strokewidth 3 -draw "line 270,360 255,350 line 340,370 360,362 line 318,350 322,336"
+
+# --- wildlife scene: dusk over a meadow --------------------------------------------------------
+png PNG24:"$media/meadow.png" -size 1024x640 gradient:'#28305c-#f09858' \
+  -fill '#fff0c0' -draw "circle 300,420 300,395" \
+  -fill '#2e4a24' -draw "path 'M 0,450 C 240,410 480,460 700,430 C 860,410 960,430 1024,425 L 1024,640 L 0,640 Z'" \
+  -fill '#1c3016' -draw "path 'M 0,520 C 300,490 600,530 1024,500 L 1024,640 L 0,640 Z'"

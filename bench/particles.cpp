@@ -3,7 +3,8 @@
 // shown with the ratio to a baseline measured in the same run: a plain loop that reads every
 // particle record and writes every quad's bytes once, which is the least any update can cost.
 // The measured frames must allocate nothing: every allocation of the program is counted.
-// The last line is the 100 000-particle rate from the median run.
+// The swimmers, fliers and atmosphere systems follow with one row per system and size, measured
+// the same way. The last line is the flow's 100 000-particle rate from the median run.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,7 +14,15 @@
 #include <new>
 #include <vector>
 
+#include "particles/BirdConstructor.h"
+#include "particles/FishConstructor.h"
 #include "particles/FlowConstructor.h"
+#include "particles/FogConstructor.h"
+#include "particles/GhostConstructor.h"
+#include "particles/GodRayConstructor.h"
+#include "particles/GrassConstructor.h"
+#include "particles/LightingConstructor.h"
+#include "particles/SparkleConstructor.h"
 #include "particles/ParticleSpriteArray.h"
 #include "scene/LayerMetrics.h"
 
@@ -49,6 +58,34 @@ Figures Measure(int runs, int frames, Fn&& frame) {
         perFrame.push_back(spent.count() / frames);
     }
     return {*std::min_element(perFrame.begin(), perFrame.end()), Median(perFrame), allocations};
+}
+
+// One row: `system` at `count` particles, advanced and written as the flow is above.
+void MeasureSystem(const char* name, DS_ParticleSystemCtrl& system, unsigned int count, int runs) {
+    system.SpriteSize().Set(24);
+    system.SetSizeRange(0.5f, 1.5f);
+    system.SetBlink(0.5f, 0.1f, 1.0f);
+    system.Count().Set(count);
+    DS_SpriteArrayObj object(system.CloneSystem());
+    std::vector<DX_V::PCT> vertices(4 * static_cast<size_t>(count));
+    float t = 0.0f;
+    const int frames = static_cast<int>(2000000u / count);
+    const Figures update = Measure(runs, frames, [&](int) {
+        t += 1.0f / 60.0f;
+        object.UpdateParticles(t);
+        object.FillVertices(vertices.data(), count);
+    });
+    std::printf("%-9s %6u particles: update per frame min %.3f ms, median %.3f ms; allocations in timed frames %llu;"
+                " %.0f updates per second\n",
+                name, count, update.minimum * 1e3, update.median * 1e3, update.allocations, count / update.median);
+}
+
+template <class T>
+void MeasureFamily(const char* name, int runs) {
+    for (unsigned int count : {10000u, 100000u}) {
+        T system;
+        MeasureSystem(name, system, count, runs);
+    }
 }
 
 }  // namespace
@@ -107,6 +144,14 @@ int main() {
         if (count == 10000u) firstRate = rate;
         lastRate = rate;
     }
+    MeasureFamily<DS_FishConstructor>("fish", kRuns);
+    MeasureFamily<DS_BirdConstructor>("bird", kRuns);
+    MeasureFamily<DS_GhostConstructor>("ghost", kRuns);
+    MeasureFamily<DS_FogConstructor>("fog", kRuns);
+    MeasureFamily<DS_LightingConstructor>("lightning", kRuns);
+    MeasureFamily<DS_GrassConstructor>("grass", kRuns);
+    MeasureFamily<DS_SparkleConstructor>("sparkle", kRuns);
+    MeasureFamily<DS_GodRayConstructor>("god ray", kRuns);
     std::printf("rate at 100 000 / rate at 10 000: %.2f (1.00 is linear growth of the frame cost)\n",
                 lastRate / firstRate);
     std::printf("particle updates per second: %.0f\n", lastRate);

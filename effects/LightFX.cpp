@@ -11,7 +11,7 @@ GW_REGISTER_CONSTRUCTOR(DS_LightFX);
 DS_LightFX::DS_LightFX() {
     EffectLink().Assign(LinkKey{L"common_res.dll", kEffectId});
     Speed() = MediaSpeedParam(40, 1.0f, 0.0f);
-    Timeline().SetReservedValues(1, 1, 0);
+    Timeline().SetReserved(1, 1, 0);
 }
 
 DS_LightFX::DS_LightFX(const DS_LightFX& other)

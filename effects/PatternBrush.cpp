@@ -28,7 +28,7 @@ DS_PatternBrush::DS_PatternBrush() {
     EffectLink().Assign(LinkKey{L"common_res.dll", kEffectId});
     Speed() = MediaSpeedParam(50, 0.02f, 0.0f);
     Timeline().SpeedModeParam().Store(1);
-    Timeline().SetReservedValues(1, 6, 0);
+    Timeline().SetReserved(1, 6, 0);
 }
 
 DS_PatternBrush::DS_PatternBrush(const DS_PatternBrush& other)

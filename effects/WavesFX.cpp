@@ -9,7 +9,7 @@ GW_REGISTER_CONSTRUCTOR(DS_WavesFX);
 DS_WavesFX::DS_WavesFX() {
     EffectLink().Assign(LinkKey{L"common_res.dll", kEffectId});
     Speed() = MediaSpeedParam(25, 1.0f, 0.0f);
-    Timeline().SetReservedValues(1, 1, 0);
+    Timeline().SetReserved(1, 1, 0);
     BindVectors();
 }
 

@@ -34,6 +34,13 @@ public:
     // Takes the area's sides from the current layer metrics now.
     void RefreshFrameArea();
 
+    // The resource module whose pictures the particle systems show by default.
+    static constexpr const wchar_t* kCommonModule = L"common_res.dll";
+
+protected:
+    // A family's default sprite picture: common resource `id`. A stored picture replaces it.
+    void SetDefaultPicture(int32_t id) { Picture().Assign(LinkKey{kCommonModule, id}); }
+
 private:
     EdgeContext frameArea_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -72,13 +73,13 @@ public:
     TimeParam& FadeInParam() { return fadeIn_; }
     TimeParam& FadeOutParam() { return fadeOut_; }
     IntervalSet& IntervalsParam() { return intervals_; }
-    // Three integers the authoring side keeps with the timeline; the player only carries them.
-    const int32_t* ReservedValues() const { return reserved_; }
-    void SetReservedValues(int32_t first, int32_t second, int32_t third) {
-        reserved_[0] = first;
-        reserved_[1] = second;
-        reserved_[2] = third;
+    // Three values each object family sets for its timeline; not stored, copied with it.
+    void SetReserved(int32_t a, int32_t b, int32_t c) {
+        reserved_[0] = a;
+        reserved_[1] = b;
+        reserved_[2] = c;
     }
+    int32_t Reserved(size_t i) const { return i < 3 ? reserved_[i] : 0; }
 
 private:
     float VisibilityForSpeed() const;

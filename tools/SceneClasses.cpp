@@ -15,6 +15,15 @@
 #include "particles/RainConstructor.h"
 #include "scene/SlideContainer.h"
 #include "sound/SoundConstructors.h"
+// Swimmers, fliers and atmosphere.
+#include "particles/BirdConstructor.h"
+#include "particles/FishConstructor.h"
+#include "particles/FogConstructor.h"
+#include "particles/GhostConstructor.h"
+#include "particles/GodRayConstructor.h"
+#include "particles/GrassConstructor.h"
+#include "particles/LightingConstructor.h"
+#include "particles/SparkleConstructor.h"
 
 namespace gwpack {
 namespace {
@@ -40,6 +49,15 @@ const PackableClass<DS_WavesFX, DS_ABObj_Constructor> kWavesFX;
 const PackableClass<DS_UnderwaterFX, DS_ABObj_Constructor> kUnderwaterFX;
 const PackableClass<DS_LightFX, DS_ABObj_Constructor> kLightFX;
 const PackableClass<DS_WaterFX, DS_ABObj_Constructor> kWaterFX;
+// Swimmers, fliers and atmosphere.
+const PackableClass<DS_FishConstructor, DS_ABObj_Constructor> kFishConstructor;
+const PackableClass<DS_BirdConstructor, DS_ABObj_Constructor> kBirdConstructor;
+const PackableClass<DS_GhostConstructor, DS_ABObj_Constructor> kGhostConstructor;
+const PackableClass<DS_FogConstructor, DS_ABObj_Constructor> kFogConstructor;
+const PackableClass<DS_LightingConstructor, DS_ABObj_Constructor> kLightingConstructor;
+const PackableClass<DS_GrassConstructor, DS_ABObj_Constructor> kGrassConstructor;
+const PackableClass<DS_SparkleConstructor, DS_ABObj_Constructor> kSparkleConstructor;
+const PackableClass<DS_GodRayConstructor, DS_ABObj_Constructor> kGodRayConstructor;
 
 }  // namespace
 }  // namespace gwpack

@@ -1,6 +1,14 @@
 #include "tests/document/SampleDocument.h"
 
 #include "document/StreamWriter.h"
+#include "particles/BirdConstructor.h"
+#include "particles/FishConstructor.h"
+#include "particles/FogConstructor.h"
+#include "particles/GhostConstructor.h"
+#include "particles/GodRayConstructor.h"
+#include "particles/GrassConstructor.h"
+#include "particles/LightingConstructor.h"
+#include "particles/SparkleConstructor.h"
 
 namespace sample {
 
@@ -21,6 +29,60 @@ GW_REGISTER_READER_FACTORY(SlideReader, Slide::kClassName);
 GW_REGISTER_READER_FACTORY(PatternBrushReader, PatternBrush::kClassName);
 GW_REGISTER_READER_FACTORY(PatternBrushCReader, PatternBrushC::kClassName);
 GW_REGISTER_READER_FACTORY(BackgroundCopyReader, BackgroundCopy::kClassName);
+
+// Swimmers, fliers and atmosphere.
+#define GW_SAMPLE_REAL(T)                                            \
+    using T##Reader = IOF_Virtual_ReaderT_II<Real<T>, Constructor>; \
+    GW_REGISTER_READER_FACTORY(T##Reader, T::kClassName)
+GW_SAMPLE_REAL(DS_FishConstructor);
+GW_SAMPLE_REAL(DS_BirdConstructor);
+GW_SAMPLE_REAL(DS_GhostConstructor);
+GW_SAMPLE_REAL(DS_FogConstructor);
+GW_SAMPLE_REAL(DS_LightingConstructor);
+GW_SAMPLE_REAL(DS_GrassConstructor);
+GW_SAMPLE_REAL(DS_SparkleConstructor);
+GW_SAMPLE_REAL(DS_GodRayConstructor);
+#undef GW_SAMPLE_REAL
+
+namespace {
+
+// Each of them at values other than its defaults.
+void AddSwimmersAndAtmosphere(Slide& slide) {
+    auto fish = std::make_unique<Real<DS_FishConstructor>>();
+    fish->object.SetMaxSpeed(33.0f, 11.0f);
+    fish->object.Count().Set(7);
+    slide.visuals.push_back(std::move(fish));
+    auto bird = std::make_unique<Real<DS_BirdConstructor>>();
+    bird->object.SetMaxSpeed(140.0f, 60.0f);
+    bird->object.SpriteSize().Set(48);
+    slide.visuals.push_back(std::move(bird));
+    auto ghost = std::make_unique<Real<DS_GhostConstructor>>();
+    ghost->object.SetMaxSpeed(20.0f, 25.0f);
+    ghost->object.Timeline().FadeInParam().Set(150);
+    slide.visuals.push_back(std::move(ghost));
+    auto fog = std::make_unique<Real<DS_FogConstructor>>();
+    fog->object.SetMaxSpeed(5.0f, 2.0f);
+    fog->object.SetBlink(0.1f, 0.3f, 0.9f);
+    slide.visuals.push_back(std::move(fog));
+    auto lighting = std::make_unique<Real<DS_LightingConstructor>>();
+    lighting->object.Timeline().InvisibleMaxParam().Set(900);
+    lighting->object.Count().Set(2);
+    slide.visuals.push_back(std::move(lighting));
+    auto grass = std::make_unique<Real<DS_GrassConstructor>>();
+    grass->object.SetSwayAmplitude(6.5f);
+    grass->object.Count().Set(300);
+    slide.visuals.push_back(std::move(grass));
+    auto sparkle = std::make_unique<Real<DS_SparkleConstructor>>();
+    sparkle->object.SetBlink(1.5f, 0.0f, 1.0f);
+    sparkle->object.Colour().Set(0x80FFFF);
+    slide.visuals.push_back(std::move(sparkle));
+    auto rays = std::make_unique<Real<DS_GodRayConstructor>>();
+    rays->object.RayAngle().Set(70);
+    rays->object.Transparency().Set(60);
+    slide.visuals.push_back(std::move(rays));
+}
+
+}  // namespace
 
 ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path) {
     ResourceRecord record;
@@ -83,6 +145,7 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
         copy->effect = FileLink{L"common_res.dll", 75};
         copy->speed.Store(5);
         slide->visuals.push_back(std::move(copy));
+        if (s == 1) AddSwimmersAndAtmosphere(*slide);
         auto sound = std::make_unique<Sound>();
         sound->name.Store(L"Birds");
         sound->wave.name = L"birds.wav";

@@ -176,9 +176,9 @@ TEST(EffectStorage, ClassDefaults) {
     EXPECT_EQ(brush.Speed().Value(), 50u);
     EXPECT_FLOAT_EQ(brush.Speed().Output(), 1.0f);
     EXPECT_EQ(brush.Timeline().SpeedMode(), 1);
-    EXPECT_EQ(brush.Timeline().ReservedValues()[0], 1);
-    EXPECT_EQ(brush.Timeline().ReservedValues()[1], 6);
-    EXPECT_EQ(brush.Timeline().ReservedValues()[2], 0);
+    EXPECT_EQ(brush.Timeline().Reserved(0), 1);
+    EXPECT_EQ(brush.Timeline().Reserved(1), 6);
+    EXPECT_EQ(brush.Timeline().Reserved(2), 0);
     EXPECT_FLOAT_EQ(brush.PatternScale().Output(), 1.0f);
     EXPECT_EQ(DS_PatternBrushC().EffectLink().Key(), (LinkKey{L"common_res.dll", 78}));
     DS_BackgroundCopy copy;

@@ -103,7 +103,7 @@ TEST(WaterEffectsStorage, DefaultsAndRoundTripsAtOtherValues) {
     DS_WavesFX waves;
     EXPECT_EQ(waves.EffectLink().Key(), (LinkKey{L"common_res.dll", 77}));
     EXPECT_EQ(waves.Speed().Value(), 25u);
-    EXPECT_EQ(waves.Timeline().ReservedValues()[1], 1);
+    EXPECT_EQ(waves.Timeline().Reserved(1), 1);
     DS_UnderwaterFX underwater;
     EXPECT_EQ(underwater.EffectLink().Key(), (LinkKey{L"common_res.dll", 88}));
     EXPECT_FLOAT_EQ(underwater.Amplitude().Output(), 0.00625f);

@@ -1,0 +1,121 @@
+// The wildlife scene (scenes/wildlife.json) packed into a copy of the built player: its four
+// slides (fish under god rays on a reef, gulls in the evening sky, lightning, ghosts and fog
+// on a moor, grass and sparkles in a meadow) come in turn, and on each something moves.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/FrameWatch.h"
+#include "tests/e2e/Picture.h"
+#include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/SaverCopy.h"
+
+namespace e2e {
+namespace {
+
+std::wstring ScenePath(const std::wstring& name) {
+    std::string source = __FILE__;
+    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/";
+    std::wstring path(source.begin(), source.end());
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path + name;
+}
+
+struct Mean {
+    int red = 0, green = 0, blue = 0;
+};
+
+Mean MeanOf(const Picture& shot, const RECT& area) {
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (int y = area.top; y < std::min<int>(area.bottom, shot.Height()); ++y)
+        for (int x = area.left; x < std::min<int>(area.right, shot.Width()); ++x) {
+            const uint32_t c = shot.Pixel(x, y);
+            r += Red(c);
+            g += Green(c);
+            b += Blue(c);
+            ++n;
+        }
+    if (n == 0) return {};
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+// The top rows of the picture: each slide's sky or water has its own colour there.
+Mean SkyOf(const Picture& shot) { return MeanOf(shot, RECT{0, 0, shot.Width(), shot.Height() / 16}); }
+
+bool IsFishOrange(uint32_t c) { return Red(c) > 200 && Green(c) > 80 && Green(c) < 190 && Blue(c) < 90; }
+bool IsGrassGreen(uint32_t c) { return Green(c) > 110 && Green(c) > Red(c) + 25 && Green(c) > Blue(c) + 40; }
+
+struct Slide {
+    const char* name;
+    std::function<bool(const Picture&)> shows;
+};
+
+TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::wstring saverPath = folder.File(L"Wildlife.scr");
+    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"wildlife.json"), saverPath);
+    ASSERT_TRUE(packed) << "the packer did not finish";
+    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
+
+    const Slide slides[] = {
+        {"reef",
+         [](const Picture& shot) {
+             const Mean sky = SkyOf(shot);
+             return sky.green > 100 && sky.blue > sky.red + 60 && CountWhere(shot, WholeOf(shot), IsFishOrange) >= 60;
+         }},
+        {"gulls",
+         [](const Picture& shot) {
+             const Mean sky = SkyOf(shot);
+             return sky.red > 40 && sky.blue > 150 && sky.blue > sky.red + 60 && sky.green > 90 &&
+                    CountWhere(shot, WholeOf(shot), IsFishOrange) < 10;
+         }},
+        {"moor",
+         [](const Picture& shot) {
+             const Mean sky = SkyOf(shot);
+             return sky.red > 45 && sky.blue < 140 && sky.blue >= sky.red && sky.blue - sky.red < 40 && std::abs(sky.red - sky.green) < 20;
+         }},
+        {"meadow",
+         [](const Picture& shot) {
+             const Mean sky = SkyOf(shot);
+             const RECT foot{0, shot.Height() * 3 / 4, shot.Width(), shot.Height()};
+             return sky.green < 90 && sky.blue > sky.red + 30 && CountWhere(shot, foot, IsGrassGreen) >= 200;
+         }},
+    };
+
+    RunningProgram saver(saverPath, L"/t");
+    ASSERT_TRUE(saver.started());
+    HWND window = saver.WaitForWindow(IsSaverWindow);
+    ASSERT_TRUE(window);
+    for (const Slide& slide : slides) {
+        SCOPED_TRACE(slide.name);
+        auto shown = [&](const Picture& shot) { return MostlyDrawn(shot, WholeOf(shot)) && slide.shows(shot); };
+        ASSERT_TRUE(shown(WaitForClientArea(saver, window, shown, 30000))) << "the slide never showed";
+        Sleep(1200);  // past the fade from black
+        const Picture first = Picture::OfClientArea(window);
+        first.SavePng(ArtefactFor(std::string(slide.name) + "-1"));
+        Sleep(400);
+        const Picture later = Picture::OfClientArea(window);
+        later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
+        EXPECT_TRUE(shown(first));
+        EXPECT_TRUE(shown(later));
+        ASSERT_EQ(later.Width(), first.Width());
+        size_t changed = 0;
+        for (int y = 0; y < first.Height(); ++y)
+            for (int x = 0; x < first.Width(); ++x) changed += first.Pixel(x, y) != later.Pixel(x, y) ? 1 : 0;
+        EXPECT_GT(changed, static_cast<size_t>(first.Width()) * first.Height() / 200) << "nothing moved";
+    }
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> exitCode = saver.WaitForExit();
+    ASSERT_TRUE(exitCode) << "still running after the window was closed";
+    EXPECT_EQ(*exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace e2e
