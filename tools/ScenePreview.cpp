@@ -39,11 +39,11 @@ std::string Label(const fs::path& path) { return Utf8FromWide(path.wstring()); }
 fs::path PreviewFolder() {
     wchar_t base[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-    if (length == 0 || length > MAX_PATH) throw PackError("gwpack: no temporary folder for the preview");
+    if (length == 0 || length > MAX_PATH) throw PackError("no temporary folder for the preview");
     fs::path folder = fs::path(base) / (L"gwpack-preview-" + std::to_wstring(GetCurrentProcessId()));
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) throw PackError("gwpack: the preview folder " + Label(folder) + " cannot be made");
+    if (error) throw PackError("the preview folder " + Label(folder) + " cannot be made");
     return folder;
 }
 
@@ -174,8 +174,8 @@ int ScenePreview::Run(const volatile bool& stop) {
     const bool shown = PackAndShow();
     if (!options_.watch) {
         if (!shown) return 1;
-        const DWORD code = shown_->WaitForExit();
-        return static_cast<int>(code);
+        while (!stop && shown_->Running()) Sleep(kWatchStepMs);
+        return stop ? 0 : static_cast<int>(shown_->WaitForExit());
     }
     say_(false, "gwpack: preview: watching " + Label(options_.scene) +
                     " and the files it names; close the preview window to end");
