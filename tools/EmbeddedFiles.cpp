@@ -51,6 +51,10 @@ void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<LinkKey, EmbeddedFi
 EmbeddedFiles::EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule)
     : sceneFolder_(std::move(sceneFolder)), commonModulePath_(std::move(commonModule)) {}
 
+EmbeddedFiles::EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule,
+                             std::set<std::filesystem::path>* namedFiles)
+    : sceneFolder_(std::move(sceneFolder)), commonModulePath_(std::move(commonModule)), namedFiles_(namedFiles) {}
+
 std::filesystem::path EmbeddedFiles::Resolve(const std::string& writtenPath, const PackPlace& place) const {
     if (writtenPath.empty()) place.Fail("a file path is empty");
     std::filesystem::path path;
@@ -64,6 +68,7 @@ std::filesystem::path EmbeddedFiles::Resolve(const std::string& writtenPath, con
 
 std::vector<uint8_t> EmbeddedFiles::ReadFile(const std::string& writtenPath, const PackPlace& place) const {
     const std::filesystem::path path = Resolve(writtenPath, place);
+    if (namedFiles_) namedFiles_->insert(path);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) place.Fail("file \"" + writtenPath + "\" not found");
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // Relative paths in the scene are taken from sceneFolder; module links to "common_res.dll"
     // are served from commonModule.
     EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule);
+    // The same, noting in `namedFiles` every file the scene names as it is read (found or not),
+    // for a preview that repacks when one of them changes.
+    EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule,
+                  std::set<std::filesystem::path>* namedFiles);
 
     // A file named by the scene: read once, embedded under its key. Pictures must decode.
     LinkKey AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place);
@@ -61,6 +66,7 @@ private:
 
     std::filesystem::path sceneFolder_;
     std::filesystem::path commonModulePath_;
+    std::set<std::filesystem::path>* namedFiles_ = nullptr;
     std::map<std::wstring, std::unique_ptr<ResourceModule>> modules_;  // by lower-case name
     std::map<std::string, LinkKey> filesByWrittenPath_;
     std::map<LinkKey, RecordList> pictures_;

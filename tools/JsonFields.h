@@ -62,6 +62,10 @@ template <class T> void ApplyDefault(T& field, PackContext& context);
 template <class T> void ApplySection(const Json& object, T& section, PackContext& context,
                                      const std::set<std::string>& alreadyUsed = {});
 
+// The class reference (ClassReference.h) describes every class registered below.
+class ClassCatalogue;
+template <class T> void DescribeClass(ClassCatalogue& catalogue);
+
 // The polymorphic positions: a table per reader family root of the classes the packer can make
 // by name (SceneClasses.h fills it).
 template <class Root>
@@ -73,12 +77,22 @@ public:
         static std::map<std::wstring, Make> classes;
         return classes;
     }
+
+    using Describe = void (*)(ClassCatalogue& catalogue);
+
+    static std::map<std::wstring, Describe>& Descriptions() {
+        static std::map<std::wstring, Describe> descriptions;
+        return descriptions;
+    }
 };
 
 // Registers class T at the family of Root under its document class name.
 template <class T, class Root>
 struct PackableClass {
-    PackableClass() { PackableFamily<Root>::Classes()[T::kClassName] = &Make; }
+    PackableClass() {
+        PackableFamily<Root>::Classes()[T::kClassName] = &Make;
+        PackableFamily<Root>::Descriptions()[T::kClassName] = &DescribeClass<T>;
+    }
 
     static std::unique_ptr<Root> Make(const Json& object, PackContext& context) {
         auto made = std::make_unique<T>();
@@ -650,3 +664,6 @@ void ApplySection(const Json& object, T& section, PackContext& context, const st
 }
 
 }  // namespace gwpack
+
+// The reference walks the same lists; each registered class brings its description along.
+#include "tools/ClassReference.h"

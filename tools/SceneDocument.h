@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,14 @@ Json ParseSceneFile(const std::filesystem::path& file);
 
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
-// Throws PackError naming the file, slide and field of the first problem.
+// Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
+// given, receives every file the description names, also when packing fails.
 template <class Root>
 std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
                                   const std::filesystem::path& sceneFolder,
-                                  const std::filesystem::path& commonModule) {
-    EmbeddedFiles files(sceneFolder, commonModule);
+                                  const std::filesystem::path& commonModule,
+                                  std::set<std::filesystem::path>* namedFiles = nullptr) {
+    EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
     PackContext context{PackPlace(fileLabel), &files};
     Root root;
     ApplySection(description, root, context);

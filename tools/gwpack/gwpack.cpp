@@ -2,6 +2,12 @@
 //
 //   gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]
 //   gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]
+//   gwpack --preview SCENE.json [--watch] [--player ...] [--common-res ...]
+//   gwpack --reference OUTPUT.md
+//
+// --preview shows the scene in the player's test window; with --watch it packs again whenever
+// the description or a file it names changes. --reference writes the page of every class a
+// description can name (docs/classes.md).
 //
 // The player and the common resources default to the files beside gwpack.exe. Nothing is
 // written unless the whole scene packs.
@@ -17,6 +23,8 @@
 #include "scene/SlideShow.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
+#include "tools/ScenePreview.h"
+#include "tools/SceneReference.h"
 #include "tools/ScreenSaverStamp.h"
 #include "tools/WideText.h"
 
@@ -48,7 +56,11 @@ bool EndsWithScr(const fs::path& path) {
     return extension == L".scr";
 }
 
+enum class Task { Pack, Preview, Reference };
+
 struct Arguments {
+    Task task = Task::Pack;
+    bool watch = false;
     fs::path scene;
     fs::path output;
     fs::path player;
@@ -57,7 +69,9 @@ struct Arguments {
 
 const char kUsage[] =
     "usage: gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
-    "       gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]";
+    "       gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]\n"
+    "       gwpack --preview SCENE.json [--watch] [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
+    "       gwpack --reference OUTPUT.md";
 
 bool ParseArguments(int count, wchar_t** values, Arguments& arguments) {
     std::vector<fs::path> positional;
@@ -65,19 +79,58 @@ bool ParseArguments(int count, wchar_t** values, Arguments& arguments) {
         const std::wstring value = values[i];
         if ((value == L"--player" || value == L"--common-res") && i + 1 < count) {
             (value == L"--player" ? arguments.player : arguments.commonModule) = values[++i];
+        } else if (value == L"--preview") {
+            arguments.task = Task::Preview;
+        } else if (value == L"--watch") {
+            arguments.watch = true;
+        } else if (value == L"--reference") {
+            arguments.task = Task::Reference;
         } else if (!value.empty() && value[0] == L'-') {
             return false;
         } else {
             positional.emplace_back(value);
         }
     }
-    if (positional.size() != 2) return false;
-    arguments.scene = positional[0];
-    arguments.output = positional[1];
+    switch (arguments.task) {
+        case Task::Pack:
+            if (positional.size() != 2 || arguments.watch) return false;
+            arguments.scene = positional[0];
+            arguments.output = positional[1];
+            break;
+        case Task::Preview:
+            if (positional.size() != 1) return false;
+            arguments.scene = positional[0];
+            break;
+        case Task::Reference:
+            if (positional.size() != 1 || arguments.watch) return false;
+            arguments.output = positional[0];
+            break;
+    }
     const fs::path here = ProgramFolder();
     if (arguments.player.empty()) arguments.player = here / L"Glimmerwick.scr";
     if (arguments.commonModule.empty()) arguments.commonModule = here / L"common_res.dll";
     return true;
+}
+
+volatile bool gStopPreview = false;
+
+// Ctrl+C ends the preview through its loop, which closes the preview window on the way out.
+BOOL WINAPI StopPreview(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    gStopPreview = true;
+    return TRUE;
+}
+
+int Preview(const Arguments& arguments) {
+    SetConsoleCtrlHandler(StopPreview, TRUE);
+    gwpack::ScenePreview preview(
+        gwpack::PreviewOptions{arguments.scene, arguments.player, arguments.commonModule, arguments.watch},
+        [](bool problem, const std::string& line) {
+            FILE* to = problem ? stderr : stdout;
+            Say(to, line);
+            std::fflush(to);
+        });
+    return preview.Run(gStopPreview);
 }
 
 }  // namespace
@@ -89,6 +142,13 @@ int wmain(int count, wchar_t** values) {
         return 2;
     }
     try {
+        if (arguments.task == Task::Preview) return Preview(arguments);
+        if (arguments.task == Task::Reference) {
+            const std::string page = gwpack::SceneClassReference();
+            gwpack::WriteFileWhole(arguments.output, std::vector<uint8_t>(page.begin(), page.end()));
+            Say(stdout, "gwpack: " + gwpack::Utf8FromWide(arguments.output.wstring()) + ": class reference");
+            return 0;
+        }
         const gwpack::Json description = gwpack::ParseSceneFile(arguments.scene);
         const fs::path folder = fs::absolute(arguments.scene).parent_path();
         const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(

@@ -1,0 +1,76 @@
+#include "tools/ClassReference.h"
+
+#include <set>
+
+namespace gwpack {
+namespace {
+
+// Table cells hold no line breaks and no bare column separators.
+std::string Cell(const std::string& text) {
+    std::string cell;
+    for (char c : text) {
+        if (c == '|') {
+            cell += "\\|";
+        } else if (c == '\n') {
+            cell += ' ';
+        } else {
+            cell += c;
+        }
+    }
+    return cell.empty() ? " " : cell;
+}
+
+}  // namespace
+
+std::string ClassReferenceMarkdown(const ClassCatalogue& catalogue, const std::vector<ReferenceGroup>& groups) {
+    using reference_detail::LinkTo;
+    std::string page;
+    page +=
+        "# Scene classes\n"
+        "\n"
+        "Every class a scene description can name, with every field of its field list. This page is made by\n"
+        "`gwpack --reference docs/classes.md` from the same field lists the packer reads descriptions with;\n"
+        "do not edit it by hand (the packer's tests fail when it differs from a freshly made one).\n"
+        "\n"
+        "- **Field**: the name in the description. `Base.Name` is a field of the base class `Base` that the\n"
+        "  class hides with a field of its own name: write it inside an object named after the base,\n"
+        "  `\"Base\": {\"Name\": ...}`. Fields of base classes otherwise sit beside the class's own.\n"
+        "- **Kind** and **Accepts**: what the packer takes for the field.\n"
+        "- **Default**: the value the field keeps when the description leaves it out.\n"
+        "- **Declared by** and **Since**: the class whose list holds the field, and the stored version of that\n"
+        "  class from which on documents carry it (blank: every version).\n"
+        "\n"
+        "## Contents\n"
+        "\n";
+    std::vector<std::string> order;
+    std::set<std::string> listed;
+    for (const ReferenceGroup& group : groups) {
+        std::string links;
+        for (const std::string& name : group.classes) {
+            if (!catalogue.Contains(name) || listed.count(name)) continue;
+            listed.insert(name);
+            order.push_back(name);
+            links += (links.empty() ? "" : ", ") + LinkTo(name);
+        }
+        if (links.empty()) continue;
+        page += "- " + group.title + (group.position.empty() ? "" : " (" + group.position + ")") + ": " + links + "\n";
+    }
+    for (const std::string& name : order) {
+        const ClassReferenceEntry& entry = catalogue.Entries().at(name);
+        page += "\n## " + name + "\n\nStored version " + std::to_string(entry.version) + ".\n\n";
+        if (entry.fields.empty()) {
+            page += "No fields.\n";
+            continue;
+        }
+        page += "| Field | Kind | Accepts | Default | Declared by | Since |\n";
+        page += "|---|---|---|---|---|---|\n";
+        for (const FieldReference& field : entry.fields) {
+            page += "| " + Cell("`" + field.name + "`") + " | " + Cell(field.kind) + " | " + Cell(field.range) + " | " +
+                    Cell(field.defaultValue) + " | " + Cell(field.declaredBy) + " | " +
+                    Cell(field.since > 0 ? std::to_string(field.since) : "") + " |\n";
+        }
+    }
+    return page;
+}
+
+}  // namespace gwpack
