@@ -64,6 +64,7 @@ public:
     const AreaFractions& Fractions() const { return fractions_; }
     void SetFractions(const AreaFractions& fractions);
     uint8_t AreaFlag() const { return areaFlag_; }
+    // Families that keep to their area set the flag in their constructors.
     void SetAreaFlag(uint8_t flag) { areaFlag_ = flag; }
     float SimulationStepSize() const { return simulationStep_; }
     float SimulationTime() const { return simulationTime_; }
@@ -71,10 +72,6 @@ public:
     // The object time the last simulation step was given (object time, unlike the
     // simulation time it does not follow the speed value).
     float LastFrameTime() const { return lastTime_; }
-
-protected:
-    // Families that keep to their area set the flag in their constructors.
-    void SetAreaFlag(uint8_t flag) { areaFlag_ = flag; }
 
 private:
     void BindArea();
