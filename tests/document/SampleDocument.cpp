@@ -9,12 +9,18 @@ using CodeLayerReader = IOF_Virtual_ReaderT_II<CodeLayer, Layer>;
 using FlowReader = IOF_Virtual_ReaderT_II<Flow, Constructor>;
 using SoundReader = IOF_Virtual_ReaderT_II<Sound, Constructor>;
 using SlideReader = IOF_Virtual_ReaderT_II<Slide, Slide>;
+using ButterflyReader = IOF_Virtual_ReaderT_II<Butterfly, Constructor>;
+using ClockReader = IOF_Virtual_ReaderT_II<Clock, Constructor>;
+using Objects3DIn2DReader = IOF_Virtual_ReaderT_II<Objects3DIn2D, Constructor>;
 
 GW_REGISTER_READER_FACTORY(PlainLayerReader, PlainLayer::kClassName);
 GW_REGISTER_READER_FACTORY(CodeLayerReader, CodeLayer::kClassName);
 GW_REGISTER_READER_FACTORY(FlowReader, Flow::kClassName);
 GW_REGISTER_READER_FACTORY(SoundReader, Sound::kClassName);
 GW_REGISTER_READER_FACTORY(SlideReader, Slide::kClassName);
+GW_REGISTER_READER_FACTORY(ButterflyReader, Butterfly::kClassName);
+GW_REGISTER_READER_FACTORY(ClockReader, Clock::kClassName);
+GW_REGISTER_READER_FACTORY(Objects3DIn2DReader, Objects3DIn2D::kClassName);
 
 ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path) {
     ResourceRecord record;
@@ -51,6 +57,19 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
             flow->frames.push_back(MakeRecord(0, L"", recordBytes / 2, uint8_t(i), L"BUFFER"));
             flow->mirrored = i == 1;
             slide->visuals.push_back(std::move(flow));
+        }
+        if (s == 1) {
+            auto butterfly = std::make_unique<Butterfly>();
+            butterfly->name.Store(L"Butterflies");
+            slide->visuals.push_back(std::move(butterfly));
+            auto clock = std::make_unique<Clock>();
+            clock->name.Store(L"Clock");
+            slide->visuals.push_back(std::move(clock));
+            auto leaves = std::make_unique<Objects3DIn2D>();
+            leaves->name.Store(L"Leaves");
+            leaves->mesh = MakeRecord(0, L"", recordBytes / 2, 5, L"C:\\meshes\\leaf.x");
+            leaves->texture = MakeRecord(0, L"", recordBytes / 2, 6, L"C:\\pictures\\leaf.png");
+            slide->visuals.push_back(std::move(leaves));
         }
         auto sound = std::make_unique<Sound>();
         sound->name.Store(L"Birds");
