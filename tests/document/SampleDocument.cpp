@@ -20,6 +20,9 @@ using SlideReader = IOF_Virtual_ReaderT_II<Slide, Slide>;
 using PatternBrushReader = IOF_Virtual_ReaderT_II<PatternBrush, Constructor>;
 using PatternBrushCReader = IOF_Virtual_ReaderT_II<PatternBrushC, Constructor>;
 using BackgroundCopyReader = IOF_Virtual_ReaderT_II<BackgroundCopy, Constructor>;
+using ButterflyReader = IOF_Virtual_ReaderT_II<Butterfly, Constructor>;
+using ClockReader = IOF_Virtual_ReaderT_II<Clock, Constructor>;
+using Objects3DIn2DReader = IOF_Virtual_ReaderT_II<Objects3DIn2D, Constructor>;
 
 GW_REGISTER_READER_FACTORY(PlainLayerReader, PlainLayer::kClassName);
 GW_REGISTER_READER_FACTORY(CodeLayerReader, CodeLayer::kClassName);
@@ -83,6 +86,9 @@ void AddSwimmersAndAtmosphere(Slide& slide) {
 }
 
 }  // namespace
+GW_REGISTER_READER_FACTORY(ButterflyReader, Butterfly::kClassName);
+GW_REGISTER_READER_FACTORY(ClockReader, Clock::kClassName);
+GW_REGISTER_READER_FACTORY(Objects3DIn2DReader, Objects3DIn2D::kClassName);
 
 ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path) {
     ResourceRecord record;
@@ -146,6 +152,19 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
         copy->speed.Store(5);
         slide->visuals.push_back(std::move(copy));
         if (s == 1) AddSwimmersAndAtmosphere(*slide);
+        if (s == 1) {
+            auto butterfly = std::make_unique<Butterfly>();
+            butterfly->name.Store(L"Butterflies");
+            slide->visuals.push_back(std::move(butterfly));
+            auto clock = std::make_unique<Clock>();
+            clock->name.Store(L"Clock");
+            slide->visuals.push_back(std::move(clock));
+            auto leaves = std::make_unique<Objects3DIn2D>();
+            leaves->name.Store(L"Leaves");
+            leaves->mesh = MakeRecord(0, L"", recordBytes / 2, 5, L"C:\\meshes\\leaf.x");
+            leaves->texture = MakeRecord(0, L"", recordBytes / 2, 6, L"C:\\pictures\\leaf.png");
+            slide->visuals.push_back(std::move(leaves));
+        }
         auto sound = std::make_unique<Sound>();
         sound->name.Store(L"Birds");
         sound->wave.name = L"birds.wav";

@@ -156,6 +156,9 @@ public:
 // Screen effects: the effect base section (with the object base at its end) inside each
 // effect's own record.
 struct FileLink {
+// The 3D objects: a butterfly and a clock over the area-bound bases, and a stream of 3D objects
+// carrying its mesh and picture.
+struct Link {
     std::wstring path;
     int64_t stamp = 0;
     void Read(DS_IOF_Virtual& s) {
@@ -192,6 +195,23 @@ public:
         v(L"Scale", scale, 2);
         v(L"Region", region, 3);
         v(L"Reserved", reserved, 3);
+class ViewObject : public Constructor {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_ViewObjCtrl";
+    static constexpr int32_t kCurrentVersion = 2;
+    MediaRectangle area{10, 700, 20, 500};
+    float left = 0.1f, right = 0.9f, top = 0.2f, bottom = 0.8f;
+    uint8_t areaFlag = 1;
+    MediaParamT<unsigned int> speed{60};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Area", area);
+        v(L"AreaLeft", left);
+        v(L"AreaRight", right);
+        v(L"AreaTop", top);
+        v(L"AreaBottom", bottom);
+        v(L"AreaFlag", areaFlag);
+        v(L"Speed", speed, 2);
         v.Section(static_cast<Constructor&>(*this));
     }
 };
@@ -244,6 +264,81 @@ public:
         v.Section(static_cast<EffectBase&>(*this));
     }
     std::wstring Kind() const override { return L"background copy"; }
+class Object3D : public ViewObject {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_3D_Obj_Ctrl";
+    static constexpr int32_t kCurrentVersion = 1;
+    MediaParamT<unsigned int> count{4}, size{90};
+    Link picture{L"common_res.dll", 73}, mesh{L"common_res.dll", 69};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Count", count);
+        v(L"Size", size);
+        v(L"Picture", picture);
+        v(L"Mesh", mesh);
+        v.Section(static_cast<ViewObject&>(*this));
+    }
+};
+
+class Butterfly : public Object3D {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_ButterflyConstructor";
+    static constexpr int32_t kCurrentVersion = 2;
+    Link bodyPicture{L"common_res.dll", 6}, bodyMesh{L"common_res.dll", 68};
+    MediaParamT<unsigned int> valueA{40}, valueB{60};
+    float wingScale = 0.75f;
+    template <class V>
+    void Fields(V& v) {
+        v(L"BodyPicture", bodyPicture);
+        v(L"BodyMesh", bodyMesh);
+        v(L"ValueA", valueA);
+        v(L"ValueB", valueB);
+        v(L"WingScale", wingScale, 2);
+        v.Section(static_cast<Object3D&>(*this));
+    }
+    std::wstring Kind() const override { return L"butterfly"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Clock : public Object3D {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_ClockConstructor";
+    static constexpr int32_t kCurrentVersion = 1;
+    MediaRectangle rectangle{300, 500, 100, 300, 400, 200};
+    Link handPicture{L"common_res.dll", 72};
+    template <class V>
+    void Fields(V& v) {
+        v(L"ClockRectangle", rectangle);
+        v(L"HandPicture", handPicture);
+        v.Section(static_cast<Object3D&>(*this));
+    }
+    std::wstring Kind() const override { return L"clock"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class Objects3DIn2D : public Constructor {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_3D_in_2D_array_Constructor";
+    static constexpr int32_t kCurrentVersion = 1;
+    std::wstring nameCopy = L"Leaves";
+    MediaParamT<unsigned int> count{25};
+    ResourceRecord mesh, texture;
+    MediaParamT<unsigned int> size{48}, speed{30}, sway{20}, turnRate{10}, spin{70}, direction{280};
+    template <class V>
+    void Fields(V& v) {
+        v(L"NameCopy", nameCopy);
+        v(L"Count", count);
+        v(L"Mesh", mesh);
+        v(L"Texture", texture);
+        v(L"Size", size);
+        v(L"Speed", speed);
+        v(L"Sway", sway);
+        v(L"TurnRate", turnRate);
+        v(L"Spin", spin);
+        v(L"Direction", direction);
+        v.Section(static_cast<Constructor&>(*this));
+    }
+    std::wstring Kind() const override { return L"3d in 2d"; }
     void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
 };
 

@@ -250,8 +250,12 @@ TEST_F(Controllers, ButterflyLeavingTheAreaTurnsBack) {
         EXPECT_EQ(c.headingTarget, flight.heading.target);
         EXPECT_EQ(c.forwardTarget, flight.forward.target);
         EXPECT_EQ(c.verticalTarget, flight.vertical.target);
-        if (c.headingTarget != 77) EXPECT_EQ(350.0f, std::fabs(flight.heading.rate));
-        if (c.verticalTarget != 50) EXPECT_EQ(c.mode, flight.mode);
+        if (c.headingTarget != 77) {
+            EXPECT_EQ(350.0f, std::fabs(flight.heading.rate));
+        }
+        if (c.verticalTarget != 50) {
+            EXPECT_EQ(c.mode, flight.mode);
+        }
     }
 }
 
