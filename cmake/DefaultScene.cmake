@@ -1,18 +1,20 @@
 # The default scene: scenes/default.json packed by the scene packer into the program's resource
 # "DDS" 107. The packer is a Windows program, so it runs under Wine (scripts/wine-run). A build
-# whose own programs cannot run here (i686) names an x86_64 packer with GW_HOST_PACKER; the
-# document it writes is the same bytes for either architecture.
+# whose own programs run here only in an emulator, if at all (i686), names an x86_64 packer with
+# GW_HOST_PACKER; the document it writes is the same bytes for either architecture.
 set(GW_HOST_PACKER "" CACHE FILEPATH "A runnable gwpack.exe (with common_res.dll beside it) for builds that cannot run their own")
 
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(gw_packer $<TARGET_FILE:gwpack>)
-  set(gw_common_res ${CMAKE_BINARY_DIR}/common_res.dll)
-  set(gw_packer_depends gwpack common_res)
-elseif(GW_HOST_PACKER)
+# A named host packer comes first: the i686 build's own packer could run only in emulated 32-bit
+# Wine, a minute per start.
+if(GW_HOST_PACKER)
   set(gw_packer ${GW_HOST_PACKER})
   get_filename_component(gw_packer_dir ${GW_HOST_PACKER} DIRECTORY)
   set(gw_common_res ${gw_packer_dir}/common_res.dll)
   set(gw_packer_depends ${GW_HOST_PACKER} ${gw_common_res})
+elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(gw_packer $<TARGET_FILE:gwpack>)
+  set(gw_common_res ${CMAKE_BINARY_DIR}/common_res.dll)
+  set(gw_packer_depends gwpack common_res)
 else()
   message(FATAL_ERROR "This build cannot run its own scene packer: configure it with "
                       "-DGW_HOST_PACKER=<an x86_64 build>/gwpack.exe (scripts/build does this).")

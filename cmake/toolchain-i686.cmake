@@ -8,4 +8,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/${GW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# No emulator: these machines cannot execute 32-bit code; the i686 build is compiled and linked only.
+# 32-bit code runs here only under 32-bit Wine through qemu's user-mode emulator (scripts/setup
+# --i686), in a 32-bit prefix that the caller's environment names (scripts/test sets it up): ctest
+# runs the test executables with this loader.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -1,11 +1,47 @@
 # Sourced: the private Wine prefix every script of the project runs Windows programs in
 # (GW_WINEPREFIX, default build/wineprefix). Creates it on first use, without a crash debugger.
+# GW_WINE_ARCH=i686 selects 32-bit Wine instead, in a 32-bit prefix of its own (default
+# build/wineprefix-i686): it runs through qemu's emulator (scripts/setup --i686), where every
+# program starts and runs many times slower, so its prefix is made once and kept.
 gw_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix}
-export WINE=/usr/lib/wine/wine64
-# No Mono or Gecko installers during prefix creation: nothing here needs them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ "${GW_WINE_ARCH:-x86_64}" = i686 ]; then
+  export WINEARCH=win32
+  export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix-i686}
+  export WINE=/usr/lib/wine/wine
+  # No Mono or Gecko installers; no desktop menu entries. And no crash debugger (see below): a
+  # disabled program cannot start, and the override is no registry value that wineboot restores,
+  # so no extra program start (slow under the emulator) is spent on writing it.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d}
+else
+  export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix}
+  export WINE=/usr/lib/wine/wine64
+  # No Mono or Gecko installers during prefix creation: nothing here needs them.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+fi
+
+# The emulator ignores MAP_FIXED_NOREPLACE, which costs every 32-bit program start about a minute
+# (scripts/i686/mmap_noreplace.c): a small library preloaded into the 32-bit programs gives the
+# flag its meaning. They run in the i686 prefix, and a 64-bit prefix runs some too while wineboot
+# sets up its 32-bit side. The loader's $LIB picks the 32-bit build for them and an empty 64-bit
+# one for every 64-bit program that inherits the variable.
+if [ -x /usr/lib/wine/wine ] && [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && command -v gcc >/dev/null 2>&1; then
+  gw_preload=$gw_root/build/i686-preload
+  gw_preload_source=$gw_root/scripts/i686/mmap_noreplace.c
+  if [ ! -f "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so" ] ||
+     [ "$gw_preload_source" -nt "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so" ]; then
+    mkdir -p "$gw_preload/lib/i386-linux-gnu" "$gw_preload/lib/x86_64-linux-gnu"
+    # Built beside and renamed, so that a script starting meanwhile never preloads half a file.
+    gcc -O2 -fPIC -shared -nostdlib -x c /dev/null -o "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so.$$" &&
+      mv -f "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so.$$" "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so"
+    gcc -m32 -O2 -fPIC -shared -nostdlib "$gw_preload_source" -o "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so.$$" &&
+      mv -f "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so.$$" "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so"
+  fi
+  case "${LD_PRELOAD:-}" in
+    *gw_mmap_noreplace.so*) ;;
+    *) export LD_PRELOAD="$gw_preload/\$LIB/gw_mmap_noreplace.so${LD_PRELOAD:+ $LD_PRELOAD}" ;;
+  esac
+fi
 
 # No crash debugger: a crashing program must end at once (and its test fail), not wait in
 # winedbg until a timeout. Without a Debugger value Wine falls back to winedbg, so the value names
@@ -13,6 +49,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # start-up (wineboot) writes the value back when it updates the prefix, so callers set it again
 # after running wineboot.
 gw_no_crash_debugger() {
+  case ";$WINEDLLOVERRIDES" in *[\;,]winedbg.exe[,=]*) return 0 ;; esac
   "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
     /d no-crash-debugger /f </dev/null >/dev/null 2>&1 || true
 }

@@ -59,6 +59,15 @@ struct PackContext {
 
 template <class T> void ApplyJson(const Json& value, T& field, PackContext& context);
 template <class T> void ApplyDefault(T& field, PackContext& context);
+
+// The place segment of an array element, "[i]". Appended piece by piece: GCC 12 misreads the
+// inlined `"[" + std::string&&` as an overlapping copy and warns (-Wrestrict) at every use.
+inline std::string IndexSegment(size_t i) {
+    std::string segment(1, '[');
+    segment += std::to_string(i);
+    segment += ']';
+    return segment;
+}
 template <class T> void ApplySection(const Json& object, T& section, PackContext& context,
                                      const std::set<std::string>& alreadyUsed = {});
 
@@ -334,7 +343,7 @@ void ApplyArray(const Json& value, size_t n, const char* what, PackContext& cont
         context.place.Fail(std::string("expects ") + what + " (an array of " + std::to_string(n) + ")");
     }
     for (size_t i = 0; i < n; ++i) {
-        PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+        PackPlace::Scope scope(context.place, IndexSegment(i));
         each(value[i], i);
     }
 }
@@ -579,7 +588,7 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         if (!value.is_array()) context.place.Fail(std::string("expects an array, not ") + KindOf(value));
         T items;
         for (size_t i = 0; i < value.size(); ++i) {
-            PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+            PackPlace::Scope scope(context.place, IndexSegment(i));
             SlideScope slide(context.place, IsSlide<typename T::value_type>(), i, value[i]);
             items.emplace_back();
             ApplyJson(value[i], items.back(), context);
@@ -635,7 +644,7 @@ void ApplyDefault(T& field, PackContext& context) {
         if (context.files) field.Assign(context.files->NextObjectKey());
     } else if constexpr (IsVector<T>::value) {
         for (size_t i = 0; i < field.size(); ++i) {
-            PackPlace::Scope scope(context.place, "[" + std::to_string(i) + "]");
+            PackPlace::Scope scope(context.place, IndexSegment(i));
             ApplyDefault(field[i], context);
         }
     } else if constexpr (OwningPointer<T>::value) {

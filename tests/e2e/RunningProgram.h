@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WaitLimits.h"
 #include "tests/support/WindowQueries.h"
 
 namespace e2e {
 
 // Limits that only keep a broken program from hanging the run; nothing is timed against them.
-constexpr DWORD kWindowLimitMs = 30000;
-constexpr DWORD kExitLimitMs = 20000;
+// They stretch where the whole run is slowed down (tests/support/WaitLimits.h).
+inline const DWORD kWindowLimitMs = gwtest::ScaledLimitMs(30000);
+inline const DWORD kExitLimitMs = gwtest::ScaledLimitMs(20000);
 
 // The folder the tests run in: the build folder with Glimmerwick.scr, gwpack.exe and
 // common_res.dll.

@@ -1,13 +1,19 @@
 // The built program in its test window ("/t"): the loading square on the first frame, then the
-// default scene's first slide (night rain with fireflies).
+// default scene's first slide (night rain with fireflies) with its rain heard. The i686 build runs
+// this test in every run (its smoke set), so it checks in one start what a 32-bit fault in the
+// document, the drawing or the sound would break.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <optional>
 
+#include "app/SettingsStore.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/ProgramResource.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/StoredSettingOverride.h"
+#include "tests/support/SoundCapture.h"
 
 namespace e2e {
 namespace {
@@ -87,7 +93,24 @@ SeenFrames WatchWindow(HWND window, const RunningProgram& saver) {
     return seen;
 }
 
-TEST(TestWindow, ShowsTheLoadingSquareThenTheNightScene) {
+// The level of what the sink receives over a second, once the program has opened the sound
+// device; nothing when the run has no sink or the sink wrote no header.
+std::optional<gwtest::SoundCapture::Level> LevelHeardNow() {
+    gwtest::SoundCapture capture;
+    if (!capture.Configured() || !capture.WaitForHeader()) return std::nullopt;
+    // What the mixer has already queued reaches the file later than it was decided, so the
+    // measurement starts after a settling margin.
+    const uint64_t start = capture.WaitBeyond(capture.Size(), capture.ByteRate() * 3 / 4);
+    const uint64_t end = capture.WaitBeyond(start, capture.ByteRate());
+    return capture.LevelBetween(start, end);
+}
+
+TEST(TestWindow, ShowsTheLoadingSquareThenTheNightSceneWithItsRain) {
+    StoredSettingOverride storedVolume(gwsettings::kSoundVolumeName, 100);
+    StoredSettingOverride storedMute(gwsettings::kMuteSoundName, 0);
+    ASSERT_TRUE(storedVolume.ok() && storedMute.ok());
+    const bool soundSink = gwtest::SoundCapture().Configured();
+
     RunningProgram saver(BuiltSaverPath(), L"/t");
     ASSERT_TRUE(saver.started());
     HWND window = saver.WaitForWindow(IsSaverWindow);
@@ -127,6 +150,14 @@ TEST(TestWindow, ShowsTheLoadingSquareThenTheNightScene) {
     EXPECT_NEAR(shown.green, expected.green, 20.0);
     EXPECT_NEAR(shown.blue, expected.blue, 20.0);
     EXPECT_GT(shown.blue, shown.red + 5) << "night blue, not the orange dusk";
+
+    // The slide's looping rain plays while it shows.
+    if (soundSink) {
+        const std::optional<gwtest::SoundCapture::Level> rain = LevelHeardNow();
+        ASSERT_TRUE(rain) << "the sound sink wrote no WAV header: no sound device was opened";
+        std::printf("rain level heard in the test window (rms): %.4f, peak %.4f\n", rain->rms, rain->peak);
+        EXPECT_GT(rain->rms, 0.005) << "the rain is heard (peak " << rain->peak << ")";
+    }
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> exitCode = saver.WaitForExit();

@@ -19,7 +19,13 @@ void Put32(Bytes& bytes, size_t at, uint32_t value) {
 
 namespace {
 
-void Append(Bytes& bytes, const char* fourcc) { bytes.insert(bytes.end(), fourcc, fourcc + 4); }
+// Byte by byte into the grown vector: GCC 12 misreads an inserted range at the end of an empty
+// vector as an overflow (-Wstringop-overflow).
+void Append(Bytes& bytes, const char* fourcc) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(fourcc[i]);
+}
 
 void Append32(Bytes& bytes, uint32_t value) {
     bytes.resize(bytes.size() + 4);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/WaitLimits.h"
+
 namespace gwtest {
 namespace {
 
@@ -57,6 +59,16 @@ bool SoundCapture::ReadHeader() {
     return false;
 }
 
+bool SoundCapture::WaitForHeader() {
+    const DWORD rounds = ScaledLimitMs(3000) / 10;
+    bool header = ReadHeader();
+    for (DWORD i = 0; i < rounds && !header; ++i) {
+        Sleep(10);
+        header = ReadHeader();
+    }
+    return header;
+}
+
 std::string SoundCapture::Describe() const {
     return "tag " + std::to_string(tag_) + ", " + std::to_string(channels_) + " channels, " + std::to_string(bits_) +
            " bits, " + std::to_string(byteRate_) + " bytes/s";
@@ -64,7 +76,8 @@ std::string SoundCapture::Describe() const {
 
 uint64_t SoundCapture::WaitBeyond(uint64_t from, uint64_t bytes) const {
     uint64_t size = Size();
-    for (int i = 0; i < 1500 && size < from + bytes; ++i) {
+    const DWORD rounds = ScaledLimitMs(15000) / 10;
+    for (DWORD i = 0; i < rounds && size < from + bytes; ++i) {
         Sleep(10);
         size = Size();
     }

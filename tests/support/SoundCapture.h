@@ -19,6 +19,8 @@ public:
     uint64_t Size() const;
     // Reads the format and where the samples start; false while the sink has not written them.
     bool ReadHeader();
+    // ReadHeader, retried for a few seconds (stretched in slow runs) while the sink opens its file.
+    bool WaitForHeader();
     uint32_t ByteRate() const { return byteRate_; }
     std::string Describe() const;
 
