@@ -8,6 +8,7 @@
 #include "document/DocResManager.h"
 #include "host/SaverErrors.h"
 #include "particles/ScreenQuadMesh.h"
+#include "platform/CurrentDevice.h"
 #include "platform/OwnResourceTexture.h"
 #include "sound/SoundSystem.h"
 
@@ -21,8 +22,23 @@ MonitorScene::MonitorScene() : player_(&MediaPlayer::Process()) {
 }
 
 MonitorScene::~MonitorScene() {
-    // The manager goes with this state: it must not stay current behind it.
+    // The show's layers give their border back to the view that is current when they go: it
+    // must be this unit's own.
+    if (slideShow_) {
+        DS_SceneView::MakeCurrent(&view_);
+        slideShow_.reset();
+    }
+    // The manager, the view and the metrics go with this state: none may stay current behind it.
     if (resources_ && CurrentResManager() == resources_.get()) SetCurrentResManager(nullptr);
+    if (DS_SceneView::IsCurrent(&view_)) DS_SceneView::MakeCurrent(nullptr);
+    if (&CurrentLayerMetrics() == &metrics_) SetCurrentLayerMetrics(nullptr);
+}
+
+void MonitorScene::MakeCurrent(IDirect3DDevice9* device) {
+    SetCurrentDevice(device);
+    if (resources_) SetCurrentResManager(resources_.get());
+    DS_SceneView::MakeCurrent(&view_);
+    SetCurrentLayerMetrics(&metrics_);
 }
 
 ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
@@ -100,6 +116,10 @@ void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
 
 void MonitorScene::ReleaseDeviceResources() {
     if (slideShow_) slideShow_->ReleaseDeviceResources();
+}
+
+void MonitorScene::RestoreDeviceResources() {
+    if (slideShow_) slideShow_->RestoreDeviceResources();
 }
 
 void MonitorScene::AdvancePlaylist(long eventCode) {

@@ -9,6 +9,8 @@
 #include "particles/Frame.h"
 #include "particles/ScreenQuad.h"
 #include "particles/SimpleMesh.h"
+#include "scene/LayerMetrics.h"
+#include "scene/SceneView.h"
 #include "scene/SlideShowDocument.h"
 #include "sound/MediaPlayer.h"
 #include "sound/Playlist.h"
@@ -37,6 +39,10 @@ public:
     HRESULT DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                       const DocumentSource& source);
 
+    // Makes this unit the one everything draws for: device as the current device, and this
+    // unit's resource manager (once loaded), scene view and layer metrics as the current ones.
+    void MakeCurrent(IDirect3DDevice9* device);
+
     // The separate stages, in the order DrawFrame runs them.
     HRESULT DrawSplash(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer);
     HRESULT Load(const DocumentSource& source);
@@ -44,6 +50,8 @@ public:
 
     // Before a device reset and at shut-down: the show's device objects go.
     void ReleaseDeviceResources();
+    // After a device reset: the show's device objects come back (nothing before the load).
+    void RestoreDeviceResources();
 
     // A media-player event for this unit's background audio (the next file on completion).
     void AdvancePlaylist(long eventCode);
@@ -56,11 +64,16 @@ public:
     DS_SlideShow_Light* SlideShow() const { return slideShow_.get(); }
     DS_DocResManager* ResourceManager() const { return resources_.get(); }
     const DS_SimpleMesh<DX_V::TPCT>& Splash() const { return splash_; }
+    const DS_SceneView& View() const { return view_; }
     // Index of the next background audio file to play.
     size_t PlaylistPosition() const { return playlist_.Position(); }
 
 private:
     DS_SimpleMesh<DX_V::TPCT> splash_;
+    // Placement, camera, border bars and picture metrics of this unit's scene; declared before
+    // the show, whose layers hand their border back to the view when they go.
+    DS_SceneView view_;
+    LayerMetrics metrics_;
     std::unique_ptr<DS_SlideShow_Light> slideShow_;
     // Kept with the scene state for the document's use; nothing in the application moves it.
     DS_Frame spareNode_;

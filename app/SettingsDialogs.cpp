@@ -55,7 +55,7 @@ INT_PTR CALLBACK SettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
                 case gwdialog::kDisplaySettingsButton:
-                    DisplaySettingsDialog::Show(dialog, application->Adapters().Count());
+                    DisplaySettingsDialog(*application).Show(dialog);
                     return TRUE;
                 case gwdialog::kSoundSettingsButton:
                     SoundSettingsDialog::Show(dialog);
@@ -108,31 +108,6 @@ INT_PTR SoundSettingsDialog::Handle(HWND dialog, UINT message, WPARAM wParam, LP
                 case IDCANCEL:
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
-            }
-            break;
-    }
-    return FALSE;
-}
-
-// ---- Display settings dialog ---------------------------------------------------------------
-
-int DisplaySettingsDialog::ResourceFor(unsigned adapterCount) {
-    return adapterCount < 2 ? IDD_DISPLAY_SETTINGS_SINGLE : IDD_DISPLAY_SETTINGS_MULTI;
-}
-
-INT_PTR DisplaySettingsDialog::Show(HWND owner, unsigned adapterCount) {
-    return DialogBoxParamW(ProgramModule(), MAKEINTRESOURCEW(ResourceFor(adapterCount)), owner,
-                           &DisplaySettingsDialog::Procedure, 0);
-}
-
-INT_PTR CALLBACK DisplaySettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
             }
             break;
     }

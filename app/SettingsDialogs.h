@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "host/DisplaySettingsDialog.h"
+
 class CVazodScreensaver;
 
 // Control ids of the application's dialogs (resources 106 and 2214).
@@ -31,13 +33,4 @@ public:
     static INT_PTR CALLBACK Forwarder(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     // The procedure's body; returns TRUE for handled messages.
     static INT_PTR Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-};
-
-// The display-settings dialog (resource 200 with fewer than two adapters, else 201). Its
-// contents belong to the host's display settings; here it opens with OK and Cancel working.
-class DisplaySettingsDialog {
-public:
-    static int ResourceFor(unsigned adapterCount);
-    static INT_PTR Show(HWND owner, unsigned adapterCount);
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -8,6 +8,7 @@
 #include "document/DocResManager.h"
 #include "platform/CurrentDevice.h"
 #include "resources/resource.h"
+#include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
 #include "sound/MediaPlayer.h"
 #include "sound/SoundSystem.h"
@@ -37,6 +38,10 @@ CVazodScreensaver::~CVazodScreensaver() {
     // The process-wide scene view lives until the process ends, but the border textures it
     // holds belong to d3d9.dll, which the host frees with its Direct3D library when this object
     // goes: releasing them in the view's own destructor at exit would call into unloaded code.
+    // Each unit's own view goes with its scene state (before the host); this is the process's.
+    DS_SceneView::MakeCurrent(nullptr);
+    SetCurrentLayerMetrics(nullptr);
+    SoundSystem::MakeCurrent(nullptr);
     DS_SceneView::Process().LoadBorderPicture(static_cast<IDirect3DTexture9*>(nullptr));
     // The same holds for the media player's DirectShow objects (a run that never made a device
     // never released them through ReleaseDeviceResources).
@@ -60,8 +65,12 @@ INT_PTR CVazodScreensaver::SoundDialogProc(HWND dialog, UINT message, WPARAM wPa
 void CVazodScreensaver::SelectDrawUnit(UINT index) {
     // The host never makes more units than there are scene states; anything else draws nothing.
     currentScene_ = index < scenes_.size() ? &scenes_[index] : nullptr;
-    SetCurrentDevice(CurrentDevice());
-    if (currentScene_ && currentScene_->ResourceManager()) SetCurrentResManager(currentScene_->ResourceManager());
+    if (currentScene_) {
+        currentScene_->MakeCurrent(CurrentDevice());
+    } else {
+        SetCurrentDevice(CurrentDevice());
+    }
+    SoundSystem::MakeCurrent(index == 0 ? nullptr : &silentSound_);
 }
 
 HRESULT CVazodScreensaver::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT backBufferFormat) {
@@ -76,6 +85,9 @@ HRESULT CVazodScreensaver::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT b
 HRESULT CVazodScreensaver::RestoreDeviceResources() {
     try {
         CreateSoundSystem(MainWindow());
+        // At set-up nothing is loaded yet; after a reset the unit's scene must get back what
+        // ReleaseDeviceResources took, or a show that never changes slide stays broken.
+        if (currentScene_) currentScene_->RestoreDeviceResources();
     } catch (...) {
         RecordError(SAVER_E_MEDIANOTFOUND);
     }

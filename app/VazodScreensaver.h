@@ -3,6 +3,7 @@
 
 #include "app/MonitorScene.h"
 #include "host/D3DScreensaver.h"
+#include "sound/SoundSystem.h"
 
 // The Glimmerwick screen saver on top of the host: its stored settings and dialogs, and the
 // scene state of every draw unit, which it loads, advances, draws and releases.
@@ -42,4 +43,8 @@ protected:
 private:
     std::array<MonitorScene, kSceneCount> scenes_;
     MonitorScene* currentScene_ = nullptr;
+    // What the scenes of every unit after the first play their sounds through: a sound system
+    // that is never created, so each sound is heard once, from the first unit, however many
+    // monitors show the scene.
+    SoundSystem silentSound_;
 };

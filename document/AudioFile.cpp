@@ -5,6 +5,7 @@
 #include "document/FieldList.h"
 
 #include <algorithm>
+#include <vector>
 
 void DS_AudioFile::Write(DS_IOF_Virtual& stream) const {
     gw::WriteSection(*this, stream);
@@ -67,6 +68,56 @@ bool WriteWholeFile(const std::wstring& path, const uint8_t* data, size_t size) 
     return ok;
 }
 
+// Sounds this process has put into the temporary directory. Every monitor reads its own copy of
+// the document, so the same sound arrives once per monitor: it is written once, and later
+// copies play the same file (rewriting it could fail, or cut off a player that holds it).
+class WrittenSounds {
+public:
+    static WrittenSounds& Process() {
+        static WrittenSounds sounds;
+        return sounds;
+    }
+
+    // The file already written for these bytes under this stored name, if it is still there.
+    std::wstring Find(const std::wstring& storedName, const uint8_t* data, size_t size) const {
+        const uint64_t hash = Hash(data, size);
+        for (const Entry& entry : entries_) {
+            if (entry.size != size || entry.hash != hash || entry.storedName != storedName) continue;
+            const DWORD attributes = GetFileAttributesW(entry.path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return entry.path;
+        }
+        return {};
+    }
+
+    void Remember(const std::wstring& storedName, const uint8_t* data, size_t size, const std::wstring& path) {
+        const uint64_t hash = Hash(data, size);
+        for (Entry& entry : entries_) {
+            if (entry.size == size && entry.hash == hash && entry.storedName == storedName) {
+                entry.path = path;
+                return;
+            }
+        }
+        entries_.push_back({storedName, size, hash, path});
+    }
+
+private:
+    struct Entry {
+        std::wstring storedName;
+        size_t size;
+        uint64_t hash;
+        std::wstring path;
+    };
+
+    // 64-bit FNV-1a over the bytes.
+    static uint64_t Hash(const uint8_t* data, size_t size) {
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+        return hash;
+    }
+
+    std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 bool DS_AudioFile::MakeAvailableOnDisk() {
@@ -75,6 +126,15 @@ bool DS_AudioFile::MakeAvailableOnDisk() {
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         file_.data.reset();
         file_.size = 0;
+        return true;
+    }
+    const uint8_t* bytes = file_.data.get();
+    const auto size = static_cast<size_t>(file_.size);
+    WrittenSounds& written = WrittenSounds::Process();
+    if (std::wstring earlier = written.Find(file_.name, bytes, size); !earlier.empty()) {
+        file_.data.reset();
+        file_.size = 0;
+        file_.name = std::move(earlier);
         return true;
     }
     const std::wstring directory = TemporaryDirectory();
@@ -87,7 +147,8 @@ bool DS_AudioFile::MakeAvailableOnDisk() {
         if (!GetTempFileNameW(directory.c_str(), L"gwa", 0, unique)) return false;
         path = unique;
     }
-    if (!WriteWholeFile(path, file_.data.get(), static_cast<size_t>(file_.size))) return false;
+    if (!WriteWholeFile(path, bytes, size)) return false;
+    written.Remember(file_.name, bytes, size, path);
     file_.data.reset();
     file_.size = 0;
     file_.name = path;

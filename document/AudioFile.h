@@ -34,7 +34,9 @@ public:
     // that file is used; otherwise the bytes are written into the user's temporary directory,
     // always inside it whatever the stored name holds (no "..", no absolute or drive paths, no
     // empty name). Once on disk the bytes are freed and FilePath names the file. False when the
-    // file could not be written (the bytes and the name are then kept).
+    // file could not be written (the bytes and the name are then kept). The same sound (stored
+    // name and bytes) made available again in this process, as every monitor's copy of the
+    // document does, gets the file written the first time, without writing it again.
     bool MakeAvailableOnDisk();
 
     // The file name the sound gets inside the temporary directory: the stored name's last

@@ -89,7 +89,10 @@ void CD3DScreensaver::PaintErrorBox(HWND window, HDC dc) {
 LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
-            if (mode_ == SaverMode::Preview || mode_ == SaverMode::Windowed) ShutDown();
+            // A full-screen window that goes (closed by another program, or by the system) takes
+            // the saver with it: a saver left running without its windows would keep its devices
+            // and the screen-saver-running flag for nobody.
+            if (IsSaverMode(mode_)) ShutDown();
             break;
         case WM_PAINT: {
             PAINTSTRUCT paint;

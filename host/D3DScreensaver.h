@@ -87,6 +87,8 @@ public:
     const RECT& CurrentDrawingRect() const { return currentDrawingRect_; }
     AdapterList& Adapters() { return adapters_; }
     DeviceOptions& DeviceSettings() { return deviceOptions_; }
+    UINT ScreenCount() const { return screenCount_; }
+    const ScreenRecord& Screen(UINT index) const { return screens_[index]; }
     DWORD AllScreensSame() const { return allScreensSame_; }
     void SetAllScreensSame(DWORD value) { allScreensSame_ = value; }
     // The per-screen settings under an open settings key.

@@ -26,6 +26,37 @@ bool ReadScreenRect(const DISPLAY_DEVICEW& device, RECT& rect) {
     return true;
 }
 
+struct MonitorSearch {
+    const wchar_t* deviceName;
+    HMONITOR monitor = nullptr;
+    RECT rect{};
+};
+
+BOOL CALLBACK MatchMonitorName(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto& search = *reinterpret_cast<MonitorSearch*>(data);
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info) && wcscmp(info.szDevice, search.deviceName) == 0) {
+        search.monitor = monitor;
+        search.rect = info.rcMonitor;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The desktop's monitor of a display device, found by the device's name. The display settings
+// alone are not enough: where the system cannot change modes (Wine on Xinerama without XRandR)
+// every device reports the first monitor's size at the origin, and its rectangle would then
+// lead every screen to the first monitor.
+bool FindMonitorOfDevice(const DISPLAY_DEVICEW& device, HMONITOR& monitor, RECT& rect) {
+    MonitorSearch search{device.DeviceName};
+    EnumDisplayMonitors(nullptr, nullptr, &MatchMonitorName, reinterpret_cast<LPARAM>(&search));
+    if (!search.monitor) return false;
+    monitor = search.monitor;
+    rect = search.rect;
+    return true;
+}
+
 }  // namespace
 
 UINT EnumerateScreens(std::span<ScreenRecord> records) {
@@ -42,8 +73,10 @@ UINT EnumerateScreens(std::span<ScreenRecord> records) {
             monitor.cb = sizeof(monitor);
             if (EnumDisplayDevicesW(device.DeviceName, 0, &monitor, 0)) CopyName(screen.monitorName, monitor.DeviceString);
 
-            if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) && ReadScreenRect(device, screen.screenRect)) {
-                screen.monitor = MonitorFromRect(&screen.screenRect, MONITOR_DEFAULTTONULL);
+            if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) {
+                if (!FindMonitorOfDevice(device, screen.monitor, screen.screenRect) &&
+                    ReadScreenRect(device, screen.screenRect))
+                    screen.monitor = MonitorFromRect(&screen.screenRect, MONITOR_DEFAULTTONULL);
             }
         }
         device = DISPLAY_DEVICEW{};

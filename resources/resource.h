@@ -4,8 +4,7 @@
 // Icon of the saver windows and of the program file.
 #define IDI_GLIMMERWICK 101
 
-// Dialogs. The settings, display-settings and sound dialogs are laid out by their owners; the
-// entries here only reserve the ids.
+// Dialogs.
 #define IDD_SETTINGS 106
 #define IDD_DISPLAY_SETTINGS_SINGLE 200
 #define IDD_DISPLAY_SETTINGS_MULTI 201

@@ -5,8 +5,9 @@
 
 // The size of the current layer's picture and where it lies on the back buffer; written by
 // the layer whenever it gets a surface size, read by constructors and render objects that
-// lay themselves out in picture pixels. One set for the process: the layer of the monitor
-// being drawn sets it when its slide becomes current.
+// lay themselves out in picture pixels. Each monitor keeps its own set (its picture and back
+// buffer differ): the application makes the monitor's set current together with its device;
+// without one the process's own set is used.
 struct LayerMetrics {
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
@@ -17,3 +18,5 @@ struct LayerMetrics {
 };
 
 LayerMetrics& CurrentLayerMetrics();
+// Makes metrics current (not owned); null goes back to the process's own set.
+void SetCurrentLayerMetrics(LayerMetrics* metrics);

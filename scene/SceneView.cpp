@@ -69,10 +69,19 @@ DS_SceneView::DS_SceneView() {
     LoadBorderPicture(static_cast<IDirect3DTexture9*>(nullptr));
 }
 
+namespace {
+DS_SceneView* g_monitorView = nullptr;
+}
+
 DS_SceneView& DS_SceneView::Process() {
+    if (g_monitorView) return *g_monitorView;
     static DS_SceneView view;
     return view;
 }
+
+void DS_SceneView::MakeCurrent(DS_SceneView* view) { g_monitorView = view; }
+
+bool DS_SceneView::IsCurrent(const DS_SceneView* view) { return g_monitorView == view; }
 
 void DS_SceneView::PlacePicture(IDirect3DDevice9* device, UINT pictureWidth, UINT pictureHeight, float surfaceWidth,
                                 float surfaceHeight, int32_t position, bool keepSize) {

@@ -31,8 +31,14 @@ class DS_SceneView {
 public:
     DS_SceneView();
 
-    // The one scene view of the program.
+    // The scene view everything draws through: the one of the monitor being advanced or drawn
+    // when one was made current, else the process's own. Monitors of different sizes, pictures
+    // and borders each need their own placement and border bars, so the application switches
+    // the view together with the current device.
     static DS_SceneView& Process();
+    // Makes view current (not owned); null goes back to the process's own.
+    static void MakeCurrent(DS_SceneView* view);
+    static bool IsCurrent(const DS_SceneView* view);
 
     // Sets up placement, zoom, projection and border bars for a pictureWidth × pictureHeight
     // picture on a surfaceWidth × surfaceHeight drawing surface whose back buffer is

@@ -37,22 +37,34 @@ void DS_SlideContainer::InstantiateObjects() {
     std::erase(soundObjects_, nullptr);
 }
 
+namespace {
+
+// The layer lays itself out for the current device's back buffer (when it can be asked).
+void FitLayerToBackBuffer(DS_2D_Light& layer) {
+    UINT width = 0, height = 0;
+    if (BackBufferSize(CurrentDevice(), width, height) && width != 0)
+        layer.SetScreenSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+}  // namespace
+
 void DS_SlideContainer::Activate() {
     if (!layer_) return;
-    IDirect3DDevice9* device = CurrentDevice();
-    Microsoft::WRL::ComPtr<IDirect3DSurface9> back;
-    if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.GetAddressOf()))) {
-        D3DSURFACE_DESC desc;
-        if (SUCCEEDED(back->GetDesc(&desc)) && desc.Width != 0) {
-            layer_->SetScreenSize(static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height));
-        }
-    }
+    FitLayerToBackBuffer(*layer_);
     layer_->StartCamera();
     for (const auto& object : visualObjects_) object->Constructor().ResetTimeline();
     layer_->RestoreDeviceResources();
     for (const auto& object : visualObjects_) object->RestoreDeviceObjects();
     for (const auto& object : soundObjects_) object->RestoreDeviceObjects();
     SetSoundsActive(true);
+}
+
+void DS_SlideContainer::RestoreDeviceResources() {
+    if (!layer_) return;
+    FitLayerToBackBuffer(*layer_);
+    layer_->RestoreDeviceResources();
+    for (const auto& object : visualObjects_) object->RestoreDeviceObjects();
+    for (const auto& object : soundObjects_) object->RestoreDeviceObjects();
 }
 
 void DS_SlideContainer::SetSoundsActive(bool active) {

@@ -46,6 +46,10 @@ public:
     void Write(DS_IOF_Virtual& stream) const override;
     // Before a device reset: the layer's device objects.
     virtual void ReleaseDeviceResources();
+    // After a device reset, while this slide is current: the layer's device state and objects
+    // (with the back buffer's possibly new size) and every render object's device objects come
+    // back. Unlike Activate, timelines and sounds keep running where they were.
+    void RestoreDeviceResources();
 
     // Once, before the first frame: the layer's device resources at a placeholder size, then
     // a render object for every constructor, in constructor order. The constructors are kept

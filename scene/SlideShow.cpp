@@ -85,7 +85,7 @@ void DS_SlideShow_Light::ReleaseDeviceResources() {
 
 void DS_SlideShow_Light::RestoreDeviceResources() {
     if (!currentSlide_ || !currentSlide_->Layer()) return;
-    currentSlide_->Layer()->RestoreDeviceResources();
+    currentSlide_->RestoreDeviceResources();
     // A reset may have brought another back-buffer size; the quad must still cover it.
     PlaceFadeOverlay();
 }

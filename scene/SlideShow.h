@@ -43,8 +43,8 @@ public:
     virtual void DrawFrame(bool keepTarget);
     // Before a device reset: every slide's device objects.
     virtual void ReleaseDeviceResources();
-    // After a device reset: the current slide's layer (the others restore when they become
-    // current again).
+    // After a device reset: the current slide's layer and render objects (the other slides
+    // restore when they become current again).
     virtual void RestoreDeviceResources();
     // Advances the show to application time t (seconds).
     virtual void AdvanceFrame(float t);

@@ -137,3 +137,54 @@ TEST(AudioFile, SafeFileNames) {
     };
     for (const Case& c : cases) EXPECT_EQ(std::wstring(c.name), DS_AudioFile::SafeFileName(c.stored)) << Narrow(c.stored);
 }
+
+// Every monitor reads its own copy of the document: the same sound is written once per process
+// and every later copy plays that file, even while a player holds it open without sharing.
+// Another sound, or the same bytes under another name, gets a file of its own.
+TEST(AudioFile, EachSoundIsWrittenOncePerProcess) {
+    const Bytes rain = {'R', 'I', 'F', 'F', 'r', 'a', 'i', 'n'};
+    const Bytes wind = {'R', 'I', 'F', 'F', 'w', 'i', 'n', 'd'};
+    const std::wstring stored = L"C:\\no\\such\\folder\\gw_once.wav";
+    DS_AudioFile first(L"Rain", Blob(stored, rain));
+    ASSERT_TRUE(first.MakeAvailableOnDisk());
+    const std::wstring path = first.FilePath();
+
+    // The first monitor's player has the file open and shares nothing.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FILETIME writtenAt{};
+    GetFileTime(held, nullptr, nullptr, &writtenAt);
+    DS_AudioFile second(L"Rain", Blob(stored, rain));
+    EXPECT_TRUE(second.MakeAvailableOnDisk());
+    EXPECT_EQ(path, second.FilePath());
+    EXPECT_FALSE(second.HoldsBytes());
+    FILETIME afterSecond{};
+    GetFileTime(held, nullptr, nullptr, &afterSecond);
+    EXPECT_EQ(0, CompareFileTime(&writtenAt, &afterSecond)) << "the file was not written again";
+    CloseHandle(held);
+
+    struct Other {
+        const char* what;
+        std::wstring stored;
+        Bytes bytes;
+    } others[] = {
+        {"other bytes under another name", L"C:\\no\\such\\folder\\gw_once_wind.wav", wind},
+        {"same bytes under another name", L"C:\\no\\such\\folder\\gw_once_copy.wav", rain},
+    };
+    for (const Other& other : others) {
+        SCOPED_TRACE(other.what);
+        DS_AudioFile audio(L"Other", Blob(other.stored, other.bytes));
+        ASSERT_TRUE(audio.MakeAvailableOnDisk());
+        EXPECT_NE(path, audio.FilePath());
+        EXPECT_EQ(other.bytes, FileBytes(audio.FilePath()));
+        DeleteFileW(audio.FilePath().c_str());
+    }
+
+    // A file that went away in between is written afresh.
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    DS_AudioFile third(L"Rain", Blob(stored, rain));
+    ASSERT_TRUE(third.MakeAvailableOnDisk());
+    EXPECT_EQ(path, third.FilePath());
+    EXPECT_EQ(rain, FileBytes(path));
+    DeleteFileW(path.c_str());
+}

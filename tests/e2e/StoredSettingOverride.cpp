@@ -8,9 +8,10 @@ namespace {
 // The settings key, opened (and made when missing) as the program opens it.
 class OpenSettingsKey {
 public:
-    OpenSettingsKey() {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, CVazodScreensaver::kRegistryKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+    explicit OpenSettingsKey(const std::wstring& subkey) {
+        const std::wstring path = CVazodScreensaver::kRegistryKeyPath + subkey;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key_, nullptr) != ERROR_SUCCESS)
             key_ = nullptr;
     }
     ~OpenSettingsKey() {
@@ -26,8 +27,12 @@ private:
 
 }  // namespace
 
-StoredSettingOverride::StoredSettingOverride(const wchar_t* name, DWORD value) : name_(name) {
-    OpenSettingsKey key;
+StoredSettingOverride::StoredSettingOverride(const wchar_t* name, DWORD value)
+    : StoredSettingOverride(L"", name, value) {}
+
+StoredSettingOverride::StoredSettingOverride(const wchar_t* subkey, const wchar_t* name, DWORD value)
+    : subkey_(subkey), name_(name) {
+    OpenSettingsKey key(subkey_);
     if (!key.Get()) return;
     DWORD size = 0;
     if (RegQueryValueExW(key.Get(), name, nullptr, &previousType_, nullptr, &size) == ERROR_SUCCESS) {
@@ -44,7 +49,7 @@ StoredSettingOverride::StoredSettingOverride(const wchar_t* name, DWORD value) :
 
 StoredSettingOverride::~StoredSettingOverride() {
     if (!ok_) return;
-    OpenSettingsKey key;
+    OpenSettingsKey key(subkey_);
     if (!key.Get()) return;
     if (hadValue_)
         RegSetValueExW(key.Get(), name_.c_str(), 0, previousType_, previousBytes_.data(),

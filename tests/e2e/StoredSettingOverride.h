@@ -12,6 +12,8 @@ namespace e2e {
 class StoredSettingOverride {
 public:
     StoredSettingOverride(const wchar_t* name, DWORD value);
+    // The same for a value in a subkey of the settings key ("Screen 2").
+    StoredSettingOverride(const wchar_t* subkey, const wchar_t* name, DWORD value);
     ~StoredSettingOverride();
     StoredSettingOverride(const StoredSettingOverride&) = delete;
     StoredSettingOverride& operator=(const StoredSettingOverride&) = delete;
@@ -19,6 +21,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    std::wstring subkey_;
     std::wstring name_;
     bool ok_ = false;
     bool hadValue_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,16 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"PreviewIgnoresSuspend", 'p', {kSuspend}, false}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
+// How a saver window goes away.
+enum class Closing { SystemClose, CloseMessage, Destroy };
+
 struct ClosingCase {
     const char* name;
     char mode;
     bool ends;
+    Closing how = Closing::SystemClose;
 };
 
 class WindowClosing : public testing::TestWithParam<ClosingCase> {};
 
-// Closing the test window or destroying the preview ends the run. (The full-screen saver
-// swallows the close command, see below.)
+// Closing the test window, destroying the preview, or closing or destroying a full-screen window
+// ends the run. (The full-screen saver swallows the close command, see below.)
 TEST_P(WindowClosing, DestroyedWindowEndsPreviewAndTestWindow) {
     const ClosingCase& c = GetParam();
     StartedSaver started(c.mode);
@@ -167,6 +172,10 @@ TEST_P(WindowClosing, DestroyedWindowEndsPreviewAndTestWindow) {
     ASSERT_TRUE(window);
     if (c.mode == 'p') {
         DestroyWindow(started.parent->window());  // the control panel goes away
+    } else if (c.how == Closing::CloseMessage) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
+    } else if (c.how == Closing::Destroy) {
+        DestroyWindow(window);
     } else {
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
@@ -176,7 +185,12 @@ TEST_P(WindowClosing, DestroyedWindowEndsPreviewAndTestWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowClosing,
-                         testing::Values(ClosingCase{"TestWindow", 't', true}, ClosingCase{"Preview", 'p', true}),
+                         testing::Values(ClosingCase{"TestWindow", 't', true}, ClosingCase{"Preview", 'p', true},
+                                         // The full-screen saver swallows the user's close command,
+                                         // but a window closed or destroyed from outside ends it.
+                                         ClosingCase{"FullScreenCloseMessage", 's', true, Closing::CloseMessage},
+                                         ClosingCase{"FullScreenDestroyed", 's', true, Closing::Destroy},
+                                         ClosingCase{"TestWindowDestroyed", 't', true, Closing::Destroy}),
                          [](const testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
 
 struct SysCommandCase {
@@ -316,12 +330,17 @@ TEST(StartUp, ScreensAreTheDesktopsMonitors) {
     ASSERT_GE(saver.ScreenCount(), 1u);
     ASSERT_LE(saver.ScreenCount(), 9u);
     int primary = 0;
+    std::vector<HMONITOR> seen;
     for (UINT i = 0; i < saver.ScreenCount(); ++i) {
         const ScreenRecord& screen = saver.Screen(i);
         EXPECT_EQ(screen.adapterIndex, -1);
         EXPECT_EQ(screen.window, nullptr);
         EXPECT_NE(screen.deviceName[0], L'\0');
         if (!screen.monitor) continue;
+        // Every monitor of the desktop belongs to exactly one screen (on two monitors side by
+        // side too, see scripts/two-monitors.sh).
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), screen.monitor), 0) << "screen " << i << " repeats a monitor";
+        seen.push_back(screen.monitor);
         MONITORINFO info{};
         info.cbSize = sizeof(info);
         ASSERT_TRUE(GetMonitorInfoW(screen.monitor, &info));
@@ -333,6 +352,7 @@ TEST(StartUp, ScreensAreTheDesktopsMonitors) {
         }
     }
     EXPECT_EQ(primary, 1);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(GetSystemMetrics(SM_CMONITORS)));
     EXPECT_EQ(saver.MainWindow(), nullptr);
     EXPECT_EQ(saver.mediaPlayerCreations, 0);
 }
