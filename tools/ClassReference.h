@@ -260,7 +260,7 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
                      {"Face", Utf8FromWide(font.face)}},
                 ""};
     } else if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
-        constexpr json_detail::LinkUse use = json_detail::LinkUseOf<T>();
+        const json_detail::LinkUse use = json_detail::LinkUseOf<T>();
         const bool picture = use.table == EmbeddedTable::Pictures;
         const bool effect = !picture && use.resourceType == MAKEINTRESOURCEW(10);
         const std::string what = picture ? "picture (PNG, JPEG, BMP, GIF or DDS)" : effect ? "effect source" : "file";
