@@ -153,9 +153,6 @@ public:
     void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
 };
 
-// Screen effects: the effect base section (with the object base at its end) inside each
-// effect's own record.
-struct FileLink {
 // The 3D objects: a butterfly and a clock over the area-bound bases, and a stream of 3D objects
 // carrying its mesh and picture.
 struct Link {
@@ -171,30 +168,6 @@ struct Link {
     }
 };
 
-class EffectBase : public Constructor {
-public:
-    static constexpr const wchar_t* kClassName = L"DS_FX_Constructor";
-    static constexpr int32_t kCurrentVersion = 3;
-    MediaParamT<unsigned int> speed{0};
-    MediaParamT<unsigned int> technique{0};
-    std::wstring key{L"{00000000-0000-0000-0000-000000000000}"};
-    std::wstring maskName;
-    uint8_t maskFlag = 1;
-    FileLink effect;
-    MediaParamT<unsigned int> scale{50};
-    MediaQuad region;
-    MediaParamT<unsigned int> reserved{0};
-    template <class V>
-    void Fields(V& v) {
-        v(L"Speed", speed);
-        v(L"Technique", technique);
-        v(L"Mask", key);
-        v(L"MaskName", maskName);
-        v(L"MaskFlag", maskFlag);
-        v(L"Effect", effect);
-        v(L"Scale", scale, 2);
-        v(L"Region", region, 3);
-        v(L"Reserved", reserved, 3);
 class ViewObject : public Constructor {
 public:
     static constexpr const wchar_t* kClassName = L"DS_ViewObjCtrl";
@@ -216,54 +189,6 @@ public:
     }
 };
 
-class PatternBrush : public EffectBase {
-public:
-    static constexpr const wchar_t* kClassName = L"DS_PatternBrush";
-    static constexpr int32_t kCurrentVersion = 1;
-    FileLink pattern;
-    MediaParamT<unsigned int> verticalMirror{0}, horizontalMirror{0}, rotation{0};
-    MediaParamT<unsigned int> patternScale{100}, offsetX{0}, offsetY{0};
-    template <class V>
-    void Fields(V& v) {
-        v(L"Pattern", pattern);
-        v(L"VerticalMirror", verticalMirror);
-        v(L"HorizontalMirror", horizontalMirror);
-        v(L"Rotation", rotation);
-        v(L"PatternScale", patternScale);
-        v(L"OffsetX", offsetX);
-        v(L"OffsetY", offsetY);
-        v.Section(static_cast<EffectBase&>(*this));
-    }
-    std::wstring Kind() const override { return L"pattern brush"; }
-    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
-};
-
-class PatternBrushC : public PatternBrush {
-public:
-    static constexpr const wchar_t* kClassName = L"DS_PatternBrushC";
-    static constexpr int32_t kCurrentVersion = 1;
-    template <class V>
-    void Fields(V& v) {
-        v.Section(static_cast<PatternBrush&>(*this));
-    }
-    std::wstring Kind() const override { return L"pattern brush C"; }
-    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
-};
-
-class BackgroundCopy : public EffectBase {
-public:
-    static constexpr const wchar_t* kClassName = L"DS_BackgroundCopy";
-    static constexpr int32_t kCurrentVersion = 1;
-    MediaRectangle rectangle{0, 800, 0, 600};
-    MediaParamT<unsigned int> verticalWrap{0}, horizontalWrap{0};
-    template <class V>
-    void Fields(V& v) {
-        v(L"Rectangle", rectangle);
-        v(L"VerticalWrap", verticalWrap);
-        v(L"HorizontalWrap", horizontalWrap);
-        v.Section(static_cast<EffectBase&>(*this));
-    }
-    std::wstring Kind() const override { return L"background copy"; }
 class Object3D : public ViewObject {
 public:
     static constexpr const wchar_t* kClassName = L"DS_3D_Obj_Ctrl";
@@ -339,6 +264,100 @@ public:
         v.Section(static_cast<Constructor&>(*this));
     }
     std::wstring Kind() const override { return L"3d in 2d"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+// Screen effects: the effect base section (with the object base at its end) inside each
+// effect's own record.
+struct FileLink {
+    std::wstring path;
+    int64_t stamp = 0;
+    void Read(DS_IOF_Virtual& s) {
+        s.ReadString(path);
+        s.ReadInt64(stamp);
+    }
+    void Write(DS_IOF_Virtual& s) const {
+        s.WriteString(path);
+        s.WriteInt64(stamp);
+    }
+};
+
+class EffectBase : public Constructor {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_FX_Constructor";
+    static constexpr int32_t kCurrentVersion = 3;
+    MediaParamT<unsigned int> speed{0};
+    MediaParamT<unsigned int> technique{0};
+    std::wstring key{L"{00000000-0000-0000-0000-000000000000}"};
+    std::wstring maskName;
+    uint8_t maskFlag = 1;
+    FileLink effect;
+    MediaParamT<unsigned int> scale{50};
+    MediaQuad region;
+    MediaParamT<unsigned int> reserved{0};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Speed", speed);
+        v(L"Technique", technique);
+        v(L"Mask", key);
+        v(L"MaskName", maskName);
+        v(L"MaskFlag", maskFlag);
+        v(L"Effect", effect);
+        v(L"Scale", scale, 2);
+        v(L"Region", region, 3);
+        v(L"Reserved", reserved, 3);
+        v.Section(static_cast<Constructor&>(*this));
+    }
+};
+
+class PatternBrush : public EffectBase {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_PatternBrush";
+    static constexpr int32_t kCurrentVersion = 1;
+    FileLink pattern;
+    MediaParamT<unsigned int> verticalMirror{0}, horizontalMirror{0}, rotation{0};
+    MediaParamT<unsigned int> patternScale{100}, offsetX{0}, offsetY{0};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Pattern", pattern);
+        v(L"VerticalMirror", verticalMirror);
+        v(L"HorizontalMirror", horizontalMirror);
+        v(L"Rotation", rotation);
+        v(L"PatternScale", patternScale);
+        v(L"OffsetX", offsetX);
+        v(L"OffsetY", offsetY);
+        v.Section(static_cast<EffectBase&>(*this));
+    }
+    std::wstring Kind() const override { return L"pattern brush"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class PatternBrushC : public PatternBrush {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_PatternBrushC";
+    static constexpr int32_t kCurrentVersion = 1;
+    template <class V>
+    void Fields(V& v) {
+        v.Section(static_cast<PatternBrush&>(*this));
+    }
+    std::wstring Kind() const override { return L"pattern brush C"; }
+    void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
+};
+
+class BackgroundCopy : public EffectBase {
+public:
+    static constexpr const wchar_t* kClassName = L"DS_BackgroundCopy";
+    static constexpr int32_t kCurrentVersion = 1;
+    MediaRectangle rectangle{0, 800, 0, 600};
+    MediaParamT<unsigned int> verticalWrap{0}, horizontalWrap{0};
+    template <class V>
+    void Fields(V& v) {
+        v(L"Rectangle", rectangle);
+        v(L"VerticalWrap", verticalWrap);
+        v(L"HorizontalWrap", horizontalWrap);
+        v.Section(static_cast<EffectBase&>(*this));
+    }
+    std::wstring Kind() const override { return L"background copy"; }
     void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
 };
 
