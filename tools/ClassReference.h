@@ -268,6 +268,11 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
                 "a path relative to the description, `{\"Common\": id}`, `{\"Module\": \"x.dll\", \"Id\": id}` "
                 "or `{\"Program\": id}`",
                 LinkJson(field.Key()), ""};
+    } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
+        // The stored key is a GUID made anew for every effect; a description names the mask picture
+        // that the packer keeps under it.
+        return {"picture (PNG, JPEG, BMP, GIF or DDS): the effect's mask", "a path relative to the description",
+                nullptr, "none (not masked)"};
     } else if constexpr (SingleValueParam<T>) {
         return DescribePlain(field.Value(), catalogue);
     } else if constexpr (std::is_same_v<T, ResourceRecord>) {
