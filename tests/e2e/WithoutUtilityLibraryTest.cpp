@@ -67,7 +67,9 @@ Picture SceneShown(const char* name, bool& libraryLoaded) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     const std::optional<DWORD> exitCode = saver.WaitForExit();
     EXPECT_TRUE(exitCode);
-    if (exitCode) EXPECT_EQ(0u, *exitCode);
+    if (exitCode) {
+        EXPECT_EQ(0u, *exitCode);
+    }
     return shot;
 }
 

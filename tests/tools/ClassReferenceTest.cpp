@@ -116,7 +116,9 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
         EXPECT_EQ(seen.name, expected[i].name);
         EXPECT_EQ(seen.declaredBy, expected[i].declaredBy);
         EXPECT_EQ(seen.kind, expected[i].kind);
-        if (!expected[i].range.empty()) EXPECT_EQ(seen.range, expected[i].range);
+        if (!expected[i].range.empty()) {
+            EXPECT_EQ(seen.range, expected[i].range);
+        }
         EXPECT_EQ(seen.defaultValue, expected[i].defaultValue);
         EXPECT_EQ(seen.since, expected[i].since);
     }
