@@ -175,6 +175,8 @@ TEST(Preview, WatchingFollowsTheDescriptionAndItsPicturesAndKeepsTheLastGoodScen
     const HWND blue = WaitForPreviewShowing(kBlue, shot);
     shot.SavePng(ArtefactFor("blue"));
     ASSERT_TRUE(blue) << "the changed description was not shown; packer said:\n" << FileText(log);
+    // The previous player is told to close once the new window shows; its window goes with it.
+    for (const ULONGLONG start = GetTickCount64(); IsWindow(red) && GetTickCount64() - start < kWindowLimitMs;) Sleep(50);
     EXPECT_FALSE(IsWindow(red)) << "the window of the previous scene is still open";
 
     // A picture the description names changes.

@@ -96,8 +96,10 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
         SCOPED_TRACE(slide.name);
         auto shown = [&](const Picture& shot) { return MostlyDrawn(shot, WholeOf(shot)) && slide.shows(shot); };
         ASSERT_TRUE(shown(WaitForClientArea(saver, window, shown, 30000))) << "the slide never showed";
-        Sleep(1200);  // past the fade from black
-        const Picture first = Picture::OfClientArea(window);
+        // The slide before, fading out, can pass for this one (its own colours dim below their
+        // marks): wait past the fade from black and take the first frame that shows this slide.
+        Sleep(1200);
+        const Picture first = WaitForClientArea(saver, window, shown, 30000);
         first.SavePng(ArtefactFor(std::string(slide.name) + "-1"));
         Sleep(400);
         const Picture later = Picture::OfClientArea(window);
