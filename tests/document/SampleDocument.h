@@ -153,9 +153,8 @@ public:
     void Write(DS_IOF_Virtual& s) const override { gw::WriteSection(*this, s); }
 };
 
-// The 3D objects: a butterfly and a clock over the area-bound bases, and a stream of 3D objects
-// carrying its mesh and picture.
-struct Link {
+// A file link as stored: path, then stamp.
+struct FileLink {
     std::wstring path;
     int64_t stamp = 0;
     void Read(DS_IOF_Virtual& s) {
@@ -168,6 +167,8 @@ struct Link {
     }
 };
 
+// The 3D objects: a butterfly and a clock over the area-bound bases, and a stream of 3D objects
+// carrying its mesh and picture.
 class ViewObject : public Constructor {
 public:
     static constexpr const wchar_t* kClassName = L"DS_ViewObjCtrl";
@@ -194,7 +195,7 @@ public:
     static constexpr const wchar_t* kClassName = L"DS_3D_Obj_Ctrl";
     static constexpr int32_t kCurrentVersion = 1;
     MediaParamT<unsigned int> count{4}, size{90};
-    Link picture{L"common_res.dll", 73}, mesh{L"common_res.dll", 69};
+    FileLink picture{L"common_res.dll", 73}, mesh{L"common_res.dll", 69};
     template <class V>
     void Fields(V& v) {
         v(L"Count", count);
@@ -209,7 +210,7 @@ class Butterfly : public Object3D {
 public:
     static constexpr const wchar_t* kClassName = L"DS_ButterflyConstructor";
     static constexpr int32_t kCurrentVersion = 2;
-    Link bodyPicture{L"common_res.dll", 6}, bodyMesh{L"common_res.dll", 68};
+    FileLink bodyPicture{L"common_res.dll", 6}, bodyMesh{L"common_res.dll", 68};
     MediaParamT<unsigned int> valueA{40}, valueB{60};
     float wingScale = 0.75f;
     template <class V>
@@ -230,7 +231,7 @@ public:
     static constexpr const wchar_t* kClassName = L"DS_ClockConstructor";
     static constexpr int32_t kCurrentVersion = 1;
     MediaRectangle rectangle{300, 500, 100, 300, 400, 200};
-    Link handPicture{L"common_res.dll", 72};
+    FileLink handPicture{L"common_res.dll", 72};
     template <class V>
     void Fields(V& v) {
         v(L"ClockRectangle", rectangle);
@@ -269,18 +270,6 @@ public:
 
 // Screen effects: the effect base section (with the object base at its end) inside each
 // effect's own record.
-struct FileLink {
-    std::wstring path;
-    int64_t stamp = 0;
-    void Read(DS_IOF_Virtual& s) {
-        s.ReadString(path);
-        s.ReadInt64(stamp);
-    }
-    void Write(DS_IOF_Virtual& s) const {
-        s.WriteString(path);
-        s.WriteInt64(stamp);
-    }
-};
 
 class EffectBase : public Constructor {
 public:
