@@ -129,7 +129,9 @@ TEST(DamagedSceneFullScreen, ShowsTheErrorBoxOnEveryMonitorAndEndsOnInput) {
     const size_t monitors = static_cast<size_t>(GetSystemMetrics(SM_CMONITORS));
     // One 300 x 150 box per monitor (less its frame and its text), the rest black.
     EXPECT_GE(box, monitors * 38000) << "not every monitor shows its box";
-    EXPECT_LE(box, monitors * 300 * 150);
+    // The box bounces: a screen grab taken while it is repainted may hold a few pixels of both
+    // places, but never a second box.
+    EXPECT_LE(box, monitors * 300 * 150 * 21 / 20);
     EXPECT_GE(black + box + monitors * 4000, static_cast<size_t>(shot.Width()) * shot.Height()) << "not black around";
     for (HWND other : saver.Windows()) EXPECT_FALSE(IsMessageBox(other)) << "a message box instead of the box";
 
