@@ -12,7 +12,7 @@
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
+#include "tests/e2e/PlayedScene.h"
 
 namespace e2e {
 namespace {
@@ -61,17 +61,10 @@ bool ShowsGlassAndSecondMoon(const Picture& shot) {
 }
 
 TEST(EffectsScene, PatternBrushAndMaskedBackgroundCopyPlay) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Effects.scr");
-    const std::optional<FinishedRun> packed = PackSaver(FixturePath(L"..\\..\\..\\scenes\\effects.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"effects.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     const Picture shot = WaitForClientArea(saver, window, ShowsGlassAndSecondMoon);
     shot.SavePng(ArtefactFor("shown"));
     ASSERT_FALSE(shot.empty());
@@ -81,10 +74,7 @@ TEST(EffectsScene, PatternBrushAndMaskedBackgroundCopyPlay) {
     // Outside the window the mask keeps the copy off: no moon halfway between the two.
     EXPECT_LT(MoonPixels(shot, 614), 20u) << "the copy shows outside its window";
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace

@@ -16,22 +16,14 @@
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
 #include "tests/support/SoundCapture.h"
 
 namespace e2e {
 namespace {
 
-// scenes/gallery in the source tree, found from this file's path (a Unix path through drive Z:).
-std::wstring GalleryFolder() {
-    std::string source = __FILE__;
-    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/gallery";
-    std::wstring path(source.begin(), source.end());
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
+std::wstring GalleryFolder() { return ScenePath(L"gallery"); }
 
 std::vector<std::wstring> GalleryScenes() {
     std::vector<std::wstring> names;
@@ -75,18 +67,11 @@ TEST(Gallery, EverySceneDescriptionPacksAndPlays) {
         const std::string stem = Narrow(name.substr(0, name.size() - 5));
         SCOPED_TRACE(stem);
         const std::wstring description = GalleryFolder() + L"\\" + name;
-        TemporaryFolder folder;
-        ASSERT_TRUE(folder.ok());
-        const std::wstring saverPath = folder.File(L"Gallery.scr");
-        const std::optional<FinishedRun> packed = PackSaver(description, saverPath);
-        ASSERT_TRUE(packed) << "the packer did not finish";
-        ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
         gwtest::SoundCapture capture;
-        RunningProgram saver(saverPath, L"/t");
-        ASSERT_TRUE(saver.started());
-        HWND window = saver.WaitForWindow(IsSaverWindow);
-        ASSERT_TRUE(window);
+        PlayedScene scene(description);
+        ASSERT_EQ(scene.Failure(), "");
+        const RunningProgram& saver = scene.Program();
+        HWND window = scene.Window();
         // Drawn (the fade from black is over), and a few seconds later something has moved. The later
         // picture is the gallery's: by then the scene has filled in (glyph columns take a while).
         const Picture shot = WaitForClientArea(saver, window, [](const Picture& p) { return MostlyDrawn(p, WholeOf(p)); });
@@ -109,10 +94,7 @@ TEST(Gallery, EverySceneDescriptionPacksAndPlays) {
             EXPECT_GT(capture.LevelBetween(start, end).rms, 0.02) << "no sound is heard (" << capture.Describe() << ")";
         }
 
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        const std::optional<DWORD> exitCode = saver.WaitForExit();
-        ASSERT_TRUE(exitCode) << "still running after the window was closed";
-        EXPECT_EQ(*exitCode, 0u);
+        EXPECT_EQ(scene.Close(), "");
     }
 }
 

@@ -10,16 +10,10 @@
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
+#include "tests/e2e/PlayedScene.h"
 
 namespace e2e {
 namespace {
-
-// The scene description beside the fixtures' folder: scenes/ of the source tree.
-std::wstring ScenePath(const std::wstring& name) {
-    std::wstring fixtures = FixturePath(L"");
-    return fixtures + L"..\\..\\..\\scenes\\" + name;
-}
 
 bool IsDialIvory(uint32_t c) { return Red(c) > 215 && Green(c) > 205 && Blue(c) > 170; }
 bool IsWingOrange(uint32_t c) { return Red(c) > 200 && Green(c) > 100 && Green(c) < 185 && Blue(c) < 70; }
@@ -38,17 +32,10 @@ bool ShowsTheScene(const Picture& shot) {
 }  // namespace
 
 TEST(Objects3DScene, ButterfliesClockAndLeavesPlay) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Objects3D.scr");
-    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"objects3d.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"objects3d.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     const Picture first = WaitForClientArea(saver, window, ShowsTheScene);
     first.SavePng(ArtefactFor("first"));
     ASSERT_TRUE(MostlyDrawn(first, WholeOf(first))) << "the picture never showed";
@@ -69,10 +56,7 @@ TEST(Objects3DScene, ButterfliesClockAndLeavesPlay) {
         }
     EXPECT_GT(moved, wings / 3) << "the butterflies and leaves stand still";
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace e2e

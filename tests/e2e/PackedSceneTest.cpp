@@ -13,6 +13,7 @@
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/ProgramResource.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/e2e/SaverCopy.h"
 #include "tests/support/SoundCapture.h"
@@ -48,19 +49,11 @@ bool ShowsCodeAndRain(const Picture& shot) {
 }
 
 TEST(PackedScene, MatrixCodeWithRainAndSoundPlays) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"CodeAndRain.scr");
-    const std::optional<FinishedRun> packed = PackSaver(FixturePath(L"code_and_rain.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-    ASSERT_NE(GetFileAttributesW(saverPath.c_str()), INVALID_FILE_ATTRIBUTES) << packed->output;
-
     SoundCapture capture;
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(FixturePath(L"code_and_rain.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     const Picture first = WaitForClientArea(saver, window, ShowsCodeAndRain);
     first.SavePng(ArtefactFor("first"));
     ASSERT_TRUE(MostlyDrawn(first, WholeOf(first))) << "the picture never showed";
@@ -95,10 +88,7 @@ TEST(PackedScene, MatrixCodeWithRainAndSoundPlays) {
         EXPECT_GT(level.rms, 0.02) << "the rain sound is not heard (" << capture.Describe() << ")";
     }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 // The error box as the program paints it for `text`, at the box's place, on black.

@@ -10,9 +10,17 @@ TemporaryFolder::TemporaryFolder() {
     wchar_t base[MAX_PATH] = {};
     const DWORD length = GetTempPathW(MAX_PATH, base);
     if (length == 0 || length >= MAX_PATH) return;
-    const std::wstring path = std::wstring(base) + L"gw-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(counter++);
-    if (CreateDirectoryW(path.c_str(), nullptr)) path_ = path;
+    // Wine reuses process ids from run to run, and a folder that an earlier, killed run left
+    // behind keeps its name: take the next free one.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::wstring path = std::wstring(base) + L"gw-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(counter++);
+        if (CreateDirectoryW(path.c_str(), nullptr)) {
+            path_ = path;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
 }
 
 TemporaryFolder::~TemporaryFolder() {
@@ -36,6 +44,8 @@ std::wstring FixturePath(const std::wstring& name) {
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path + name;
 }
+
+std::wstring ScenePath(const std::wstring& name) { return FixturePath(L"") + L"..\\..\\..\\scenes\\" + name; }
 
 std::optional<FinishedRun> PackSaver(const std::wstring& sceneDescription, const std::wstring& output) {
     const std::wstring folder = BuildFolder();

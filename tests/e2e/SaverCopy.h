@@ -29,6 +29,8 @@ private:
 // A file kept beside the tests in tests/fixtures/e2e, found from this source file's path (a
 // Unix path is reached through drive Z:).
 std::wstring FixturePath(const std::wstring& name);
+// A scene description (or folder) under scenes/ of the source tree.
+std::wstring ScenePath(const std::wstring& name);
 
 // Runs the built packer: stamps the scene description into a copy of the built player.
 std::optional<FinishedRun> PackSaver(const std::wstring& sceneDescription, const std::wstring& output);

@@ -12,7 +12,7 @@
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
+#include "tests/e2e/PlayedScene.h"
 
 namespace e2e {
 namespace {
@@ -41,17 +41,10 @@ double ChangedShare(const Picture& a, const Picture& b, const RECT& band, int le
 }
 
 TEST(WaterScene, TheLakeMovesUnderTheWaterEffect) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Water.scr");
-    const std::optional<FinishedRun> packed = PackSaver(FixturePath(L"..\\..\\..\\scenes\\water.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"water.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     const Picture shown = WaitForClientArea(saver, window, [](const Picture& shot) {
         return MostlyDrawn(shot, WholeOf(shot));
     });
@@ -71,10 +64,7 @@ TEST(WaterScene, TheLakeMovesUnderTheWaterEffect) {
     EXPECT_GT(lake, 0.10) << "the lake stands still";
     EXPECT_LT(sky, 0.05) << "the mask lets the water over the sky";
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace

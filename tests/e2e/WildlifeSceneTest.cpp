@@ -12,19 +12,10 @@
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
+#include "tests/e2e/PlayedScene.h"
 
 namespace e2e {
 namespace {
-
-std::wstring ScenePath(const std::wstring& name) {
-    std::string source = __FILE__;
-    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/";
-    std::wstring path(source.begin(), source.end());
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path + name;
-}
 
 struct Mean {
     int red = 0, green = 0, blue = 0;
@@ -56,13 +47,6 @@ struct Slide {
 };
 
 TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Wildlife.scr");
-    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"wildlife.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
     const Slide slides[] = {
         {"reef",
          [](const Picture& shot) {
@@ -88,10 +72,10 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
          }},
     };
 
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"wildlife.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     for (const Slide& slide : slides) {
         SCOPED_TRACE(slide.name);
         auto shown = [&](const Picture& shot) { return MostlyDrawn(shot, WholeOf(shot)) && slide.shows(shot); };
@@ -113,10 +97,7 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
         EXPECT_GT(changed, static_cast<size_t>(first.Width()) * first.Height() / 200) << "nothing moved";
     }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace
