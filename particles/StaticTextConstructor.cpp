@@ -80,6 +80,17 @@ void DS_StaticTextConstructor::PrepareEffect() {
     format_ = FormatFor(horizontalAlignment_.Value(), verticalAlignment_.Value());
 }
 
+DWORD DS_StaticTextConstructor::PlaceVertically(ID3DXFont& font, const std::wstring& text, RECT& box, DWORD format) {
+    constexpr DWORD kVertical = DT_VCENTER | DT_BOTTOM;
+    if ((format & kVertical) == 0 || text.empty()) return format;
+    const DWORD horizontal = format & ~kVertical;
+    RECT measured = box;
+    font.DrawTextW(nullptr, text.c_str(), -1, &measured, horizontal | DT_CALCRECT, 0xFFFFFFFF);
+    const LONG room = (box.bottom - box.top) - (measured.bottom - measured.top);
+    if (room > 0) box.top += (format & DT_BOTTOM) ? room : room / 2;
+    return horizontal;
+}
+
 void DS_StaticTextConstructor::PerFrame(DS_ABRender* layer) {
     Effect* effect = LoadedEffect();
     if (!target_ || !target_->Current() || !effect || !layer) return;
@@ -92,7 +103,8 @@ void DS_StaticTextConstructor::PerFrame(DS_ABRender* layer) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
         if (fontObject_) {
             RECT box{0, 0, static_cast<LONG>(BoxWidth().Value()), static_cast<LONG>(BoxHeight().Value())};
-            fontObject_->DrawTextW(nullptr, text_.Value().c_str(), -1, &box, format_, 0xFFFFFFFF);
+            const DWORD format = PlaceVertically(*fontObject_.Get(), text_.Value(), box, format_);
+            fontObject_->DrawTextW(nullptr, text_.Value().c_str(), -1, &box, format, 0xFFFFFFFF);
         }
         target_->EndDrawing();
         layer->PopSurface();

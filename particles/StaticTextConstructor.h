@@ -61,6 +61,10 @@ public:
     // DrawText flags for the alignments: horizontal 0 left, 1 centre, 2 right; vertical 0 top,
     // 1 centre, 2 bottom; any other value counts as left or top.
     static DWORD FormatFor(int horizontal, int vertical);
+    // The font's DrawText honours the vertical flags on single lines only (as GDI does): the
+    // text block is measured and the box's top moved so that centred and bottom texts of any
+    // number of lines sit where asked. Returns the format to draw with (without those flags).
+    static DWORD PlaceVertically(ID3DXFont& font, const std::wstring& text, RECT& box, DWORD format);
 
     MediaParamT<int>& VerticalAlignment() { return verticalAlignment_; }
     MediaParamT<int>& HorizontalAlignment() { return horizontalAlignment_; }

@@ -5,9 +5,9 @@
 //   noise     = the noise at "noise_shift".xy and at .zw, blended by "time" (the fraction of
 //               the second: the old offsets give way to the new ones over one second), at two
 //               scales mixed by "noise_params".y
-//   heat      = 1.5 × (1 − r²) + 2 × "noise_params".x × (noise − "noise_params".z)
-//               − 1.5 × "phase_3rd".x (burning out) + 0.25 × "phase_1st" (the first flash)
-//   colour    = gradient(heat) × lerp("color2", "color1", heat) × 2, alpha gradient(heat) × the
+//   heat      = 0.9 × (1 − r²) + 2 × "noise_params".x × (noise − "noise_params".z)
+//               − 0.9 × "phase_3rd".x (burning out) + 0.25 × "phase_1st" (the first flash)
+//   colour    = gradient(heat) × lerp("color2", "color1", heat) × 1.4, alpha gradient(heat) × the
 //               sprite's alpha
 
 float3 color1 = {1, 1, 1};
@@ -45,7 +45,8 @@ PixelShader Fireball = asm
 {
     ps_2_0
     def c7, 0.5, 1.0, 0.0, 2.0
-    def c8, 0.8, 1.6, 1.5, 0.25
+    def c8, 0.8, 1.6, 0.9, 0.25
+    def c9, 1.4, 0, 0, 0
     dcl t0.xy
     dcl v0
     dcl_2d s0
@@ -97,7 +98,7 @@ PixelShader Fireball = asm
     add r12.xyz, c0, -c1
     mad r12.xyz, r12, r7.x, c1
     mul r11.xyz, r11, r12
-    mul r11.xyz, r11, c7.w
+    mul r11.xyz, r11, c9.x
     mul r11.w, r11.w, v0.w
     mov oC0, r11
 };
