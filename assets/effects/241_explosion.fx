@@ -8,7 +8,7 @@
 //   heat      = 0.9 × (1 − r²) + 2 × "noise_params".x × (noise − "noise_params".z)
 //               − 0.9 × "phase_3rd".x (burning out) + 0.25 × "phase_1st" (the first flash)
 //   colour    = gradient(heat) × lerp("color2", "color1", heat) × 1.4, alpha gradient(heat) × the
-//               sprite's alpha
+//               sprite's alpha × min(4 × (1 − r²), 1)
 
 float3 color1 = {1, 1, 1};
 float3 color2 = {0.75, 0.25, 0.06};
@@ -46,7 +46,7 @@ PixelShader Fireball = asm
     ps_2_0
     def c7, 0.5, 1.0, 0.0, 2.0
     def c8, 0.8, 1.6, 0.9, 0.25
-    def c9, 1.4, 0, 0, 0
+    def c9, 1.4, 4.0, 0, 0
     dcl t0.xy
     dcl v0
     dcl_2d s0
@@ -100,6 +100,9 @@ PixelShader Fireball = asm
     mul r11.xyz, r11, r12
     mul r11.xyz, r11, c9.x
     mul r11.w, r11.w, v0.w
+    // fade out towards the circle inside the sprite, so no flame is cut by the quad's edge
+    mul_sat r13.x, r1.x, c9.y
+    mul r11.w, r11.w, r13.x
     mov oC0, r11
 };
 

@@ -28,6 +28,8 @@ std::wstring ScenePath(const std::wstring& name) {
 bool IsArcBlue(uint32_t c) { return Blue(c) > 200 && Green(c) > 110 && Red(c) < 150; }
 bool IsFlowerPink(uint32_t c) { return Red(c) > 190 && Green(c) > 70 && Green(c) < 160 && Blue(c) > 110 && Blue(c) < 200; }
 bool IsFireOrange(uint32_t c) { return Red(c) > 200 && Green(c) > 50 && Green(c) < 200 && Blue(c) < 90; }
+// Any trace of the fireball, however dim as it burns out: red well above green, little blue.
+bool IsFireTrace(uint32_t c) { return Red(c) > 110 && Red(c) > Green(c) + 40 && Blue(c) < 90; }
 bool IsTitleCream(uint32_t c) { return Red(c) > 220 && Green(c) > 205 && Blue(c) > 150 && Blue(c) < 235; }
 
 // A part of the picture given as fractions of its width and height.
@@ -62,10 +64,10 @@ TEST(StaticsScene, TextArcFlowersAndSparkStandInPlaceAndTheFireballComesAndGoes)
 
     // The fireball's cycle: shown for 1.5 s (after a second of growing), hidden for 0.6 s.
     const auto burning = [](const Picture& shot) {
-        return CountWhere(shot, Part(shot, 0.7, 0.3, 1.0, 1.0), IsFireOrange) >= 150;
+        return CountWhere(shot, Part(shot, 0.6, 0.3, 1.0, 1.0), IsFireOrange) >= 150;
     };
     const auto noFire = [](const Picture& shot) {
-        return CountWhere(shot, Part(shot, 0.7, 0.3, 1.0, 1.0), IsFireOrange) < 5;
+        return CountWhere(shot, Part(shot, 0.6, 0.3, 1.0, 1.0), IsFireTrace) < 5;
     };
     const Picture fire = WaitForClientArea(saver, window, burning, 30000);
     fire.SavePng(ArtefactFor("statics-fire"));
