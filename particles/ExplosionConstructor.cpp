@@ -20,6 +20,21 @@ IDirect3DTexture9* CurrentFrameOf(const DS_ImageFileLink& link) {
 
 float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
 
+// The platform generator's sequence for a seed (the same numbers as srand(seed) and rand()),
+// computed on its own so that replaying it does not restart every other object's sequence.
+class SeededSequence {
+public:
+    explicit SeededSequence(uint32_t seed) : state_(seed) {}
+    int Next() {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 0x7FFF);
+    }
+    float Next01() { return static_cast<float>(Next()) / 32767.0f; }
+
+private:
+    uint32_t state_;
+};
+
 std::array<float, 3> ColourVector(unsigned long colorref) {
     return {static_cast<float>(colorref & 0xFF) / 255.0f, static_cast<float>((colorref >> 8) & 0xFF) / 255.0f,
             static_cast<float>((colorref >> 16) & 0xFF) / 255.0f};
@@ -65,10 +80,10 @@ void DS_ExplosionConstructor::NoiseOffsetStep() {
     if (variation_.Value() != 0) {
         next_ = {Random01(), Random01()};
     } else {
-        std::srand(seed_.Value());
-        for (uint32_t i = 0; i < steps_; ++i) std::rand();
-        const float x = Random01();
-        const float y = Random01();
+        SeededSequence sequence(seed_.Value());
+        for (uint32_t i = 0; i < steps_; ++i) sequence.Next();
+        const float x = sequence.Next01();
+        const float y = sequence.Next01();
         next_ = {x, y};
     }
     ++steps_;

@@ -126,14 +126,17 @@ void DS_DischargeFXConstructor::PerFrame(DS_ABRender*) {
     const float now = SimulationTime();
     newArc_ = now - lastArcChange_ > kArcInterval;
     if (!newArc_) return;
+    // As many segments as particles were made for (a count no particles could be made for
+    // draws nothing and must not allocate a path of that length).
     previous_ = current_;
-    MakeArc(current_, Count().Value(), start_.Value(), end_.Value(), jitter_.Output());
-    if (previous_.size() != current_.size()) previous_ = current_;
+    MakeArc(current_, static_cast<uint32_t>(current_.size()), start_.Value(), end_.Value(), jitter_.Output());
     lastArcChange_ = now;
 }
 
 void DS_DischargeFXConstructor::InitParticle(DS_Particle&) {
+    // Every new particle of a grown array arrives here; the paths are made once per count.
     const uint32_t count = Count().Value();
+    if (current_.size() == count && previous_.size() == count) return;
     MakeArc(current_, count, start_.Value(), end_.Value(), jitter_.Output());
     MakeArc(previous_, count, start_.Value(), end_.Value(), jitter_.Output());
 }

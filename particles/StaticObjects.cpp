@@ -46,18 +46,17 @@ void DS_StatObjConstructor::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
 }
 
 std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateRenderObject() const {
-    // The document's constructor is const here; a new object's placement default is applied
-    // to it as to the clone, so later clones agree.
-    auto& self = const_cast<DS_StatObjConstructor&>(*this);
-    if ((Tag() & 0xFF) == 0) {
-        const LayerMetrics& metrics = CurrentLayerMetrics();
-        self.placement_.extraX.Store(metrics.pictureWidth / 2);
-        self.placement_.extraY.Store(metrics.pictureHeight / 2);
-        self.SetTag((Tag() & ~0xFF) | 1);
-    }
     RegisterSpritePictures(*this);
     std::unique_ptr<DS_ParticleSystemCtrl> clone = CloneSystem();
     if (!clone) return nullptr;
+    // A new object (tag's low byte 0) stands in the middle of the picture.
+    auto& placed = static_cast<DS_StatObjConstructor&>(*clone);
+    if ((placed.Tag() & 0xFF) == 0) {
+        const LayerMetrics& metrics = CurrentLayerMetrics();
+        placed.placement_.extraX.Store(metrics.pictureWidth / 2);
+        placed.placement_.extraY.Store(metrics.pictureHeight / 2);
+        placed.SetTag((placed.Tag() & ~0xFF) | 1);
+    }
     auto array = std::make_unique<DS_SpriteArrayObj>(std::move(clone));
     array->SetStaticMark(1);
     return array;

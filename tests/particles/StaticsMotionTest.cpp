@@ -282,6 +282,59 @@ TEST_F(StaticsMotion, AnExplosionRepeatsItsNoiseOffsetsOnEveryRunUnlessItVaries)
         EXPECT_GE(v, 0.0f);
         EXPECT_LE(v, 1.0f);
     }
+    // The offsets are the platform generator's numbers for the seed...
+    std::srand(77);
+    EXPECT_FLOAT_EQ(run[0], static_cast<float>(std::rand()) / 32767.0f);
+    EXPECT_FLOAT_EQ(run[1], static_cast<float>(std::rand()) / 32767.0f);
+    // ...yet replaying them leaves every other object's sequence where it was.
+    std::srand(5);
+    const int expected = std::rand();
+    std::srand(5);
+    DS_ExplosionConstructor replay;
+    replay.Seed().Set(77);
+    offsets(replay);
+    EXPECT_EQ(std::rand(), expected);
+}
+
+TEST_F(StaticsMotion, NewObjectsTakeTheirPlaceDefaultsOnceAndStoredOnesKeepTheirs) {
+    DS_StaticTextConstructor placedText;
+    placedText.Position().Set(D3DXVECTOR3(10.0f, 20.0f, 0.0f));
+    placedText.PrepareEffect();
+    EXPECT_EQ(placedText.Position().Value(), D3DXVECTOR3(10.0f, 20.0f, 0.0f)) << "tag 1: stored place kept";
+    DS_StaticTextConstructor newText;
+    newText.SetTag(0x100);
+    newText.Position().Set(D3DXVECTOR3(10.0f, 20.0f, 0.0f));
+    newText.PrepareEffect();
+    EXPECT_EQ(newText.Position().Value(), D3DXVECTOR3(400.0f, 300.0f, 0.0f));
+    EXPECT_EQ(newText.Tag(), 0x101);
+    newText.Position().Set(D3DXVECTOR3(1.0f, 2.0f, 0.0f));
+    newText.PrepareEffect();
+    EXPECT_EQ(newText.Position().Value(), D3DXVECTOR3(1.0f, 2.0f, 0.0f)) << "only once";
+
+    DS_DischargeFXConstructor arc;
+    arc.SetTag(0);
+    arc.PrepareEffect();
+    EXPECT_EQ(arc.Start().Value(), D3DXVECTOR3(100.0f, 100.0f, 0.0f));
+    EXPECT_EQ(arc.End().Value(), D3DXVECTOR3(700.0f, 500.0f, 0.0f));
+}
+
+TEST_F(StaticsMotion, AnArcFollowsItsCountAndAHugeCountAllocatesNoPath) {
+    DS_DischargeFXConstructor arc;
+    arc.Count().Set(3);
+    std::vector<DS_Particle> particles(3);
+    for (DS_Particle& p : particles) p.Construct(arc);
+    EXPECT_EQ(arc.CurrentArc().size(), 3u);
+    arc.Count().Set(6);
+    particles.resize(6);
+    for (size_t k = 3; k < 6; ++k) particles[k].Construct(arc);
+    EXPECT_EQ(arc.CurrentArc().size(), 6u);
+    EXPECT_EQ(arc.PreviousArc().size(), 6u);
+    // A damaged count for which no particles are made: the paths keep their length.
+    arc.Count().Set(0xFFFFFFF0u);
+    arc.TimeStep(1.0f);
+    arc.PerFrame(nullptr);
+    EXPECT_TRUE(arc.NewArc());
+    EXPECT_EQ(arc.CurrentArc().size(), 6u);
 }
 
 TEST_F(StaticsMotion, AStaticTextsFormatFollowsItsAlignments) {
