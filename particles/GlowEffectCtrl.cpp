@@ -62,7 +62,7 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor() {
     Colour().Store(0xFFFFCC);
     GlowColour().Store(0xFF9900);
     SetDefaultEffect(kEffectId);
-    SetDefaultPicture(kArcPictureId);
+    bindings_.Bind(pictureChoice_, &DS_DischargeFXConstructor::OnPictureChoice);
 }
 
 DS_DischargeFXConstructor::DS_DischargeFXConstructor(const DS_DischargeFXConstructor& other)
@@ -77,12 +77,18 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor(const DS_DischargeFXConstru
       previous_(other.previous_),
       cursor_(other.cursor_),
       lastArcChange_(other.lastArcChange_),
-      newArc_(other.newArc_) {}
+      newArc_(other.newArc_) {
+    bindings_.Bind(pictureChoice_, &DS_DischargeFXConstructor::OnPictureChoice);
+}
 
 DS_DischargeFXConstructor::~DS_DischargeFXConstructor() = default;
 
+void DS_DischargeFXConstructor::OnPictureChoice(unsigned int choice) {
+    SetDefaultPicture(choice != 0 ? kArcPictureId : kPlainArcPictureId);
+}
+
 void DS_DischargeFXConstructor::PrepareEffect() {
-    SetDefaultPicture(pictureChoice_.Value() != 0 ? kArcPictureId : kPlainArcPictureId);
+    OnPictureChoice(pictureChoice_.Value());
     if (DS_DocResManager* manager = CurrentResManager()) manager->TextureSetFor(Picture().Key());
     DS_GlowEffectCtrl::PrepareEffect();
     if (WantsPlacementDefaults()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "params/ControlBindings.h"
 #include "params/MediaColor.h"
 #include "params/MediaParamT.h"
 #include "params/ScaledParams.h"
@@ -145,6 +146,10 @@ public:
     bool NewArc() const { return newArc_; }
 
 private:
+    // A chosen picture becomes the picture link at once, so that whoever stores the object (the
+    // scene packer) carries the arc picture it will show.
+    void OnPictureChoice(unsigned int choice);
+
     MediaParamT<D3DXVECTOR3> start_;
     MediaParamT<D3DXVECTOR3> end_;
     UINTSclaleTo<float> jitter_{50, 0.01f, 0.0f};
@@ -156,4 +161,6 @@ private:
     uint32_t cursor_ = 0;
     float lastArcChange_ = 0.0f;
     bool newArc_ = false;
+    // Last member: its control leaves the picture choice before anything else goes.
+    ControlBindings<DS_DischargeFXConstructor> bindings_{this};
 };

@@ -363,6 +363,13 @@ TEST_F(StaticsStorage, ClassDefaultsAreThoseOfTheirFamilies) {
     EXPECT_NEAR(arc.FlickerTime().Output(), 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(arc.MorphSpeed().Output(), 5.0f);
     EXPECT_FLOAT_EQ(arc.GlowStrength().Output(), 1.0f);
+    EXPECT_EQ(arc.Picture().Key(), (LinkKey{L"common_res.dll", 95}));
+    arc.PictureChoice().Set(0);
+    EXPECT_EQ(arc.Picture().Key(), (LinkKey{L"common_res.dll", 98})) << "the plain arc, as the packer stores it";
+    DS_DischargeFXConstructor plainClone(arc);
+    EXPECT_EQ(plainClone.Picture().Key(), (LinkKey{L"common_res.dll", 98}));
+    arc.PictureChoice().Set(3);
+    EXPECT_EQ(arc.Picture().Key(), (LinkKey{L"common_res.dll", 95}));
 
     DS_ExplosionConstructor explosion;
     EXPECT_EQ(explosion.SpriteSize().Value(), 250u);
