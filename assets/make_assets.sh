@@ -20,6 +20,10 @@
 #   217  bird.png        a gull gliding to the right
 #   218  ghost.png       a ghost
 #  2016  sound_icon.png  the sound objects' icon
+#    95  arc.png       two jagged electric arcs, one above the other (glowing discharges)
+#    98  arc_plain.png two smooth arcs of light, one above the other
+#   242  explosion_gradient.png  cold smoke to white heat, left to right (explosions)
+#   243  explosion_noise.png     a tileable grey cloud (explosions)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 media=$here/../scenes/media
@@ -243,3 +247,61 @@ png PNG24:"$media/meadow.png" -size 1024x640 gradient:'#28305c-#f09858' \
   -fill '#fff0c0' -draw "circle 300,420 300,395" \
   -fill '#2e4a24' -draw "path 'M 0,450 C 240,410 480,460 700,430 C 860,410 960,430 1024,425 L 1024,640 L 0,640 Z'" \
   -fill '#1c3016' -draw "path 'M 0,520 C 300,490 600,530 1024,500 L 1024,640 L 0,640 Z'"
+
+# --- 95 and 98: electric arcs ----------------------------------------------------------------
+# Two arcs of 256 x 32 one above the other (an arc segment shows one half at a time); their
+# rounded ends lie in the outer fifths, which only the first and last segment of an arc show.
+# Brightness is the alpha, for additive drawing. 95 is a jagged bolt with a blue glow, 98 a
+# smooth tube of light.
+RANDOM=95
+bolts=""; cores=""
+for half in 0 1; do
+  cy=$((16 + 32 * half)); x=12; y=$cy
+  for nx in $(seq 28 16 236) 244; do
+    ny=$((cy + RANDOM % 13 - 6)); [ "$nx" -eq 244 ] && ny=$cy
+    bolts+="line $x,$y $nx,$ny "
+    x=$nx; y=$ny
+  done
+done
+arc_rgb=$(mktemp --suffix=.png)
+convert -size 256x64 xc:black -fill none -stroke '#3a60ff' -strokewidth 12 -draw "$bolts" -blur 0x6 \
+  -stroke '#a8c8ff' -strokewidth 4 -draw "$bolts" -blur 0x1.2 \
+  -stroke white -strokewidth 2 -draw "$bolts" -alpha off "$arc_rgb"
+png PNG32:"$here/arc.png" "$arc_rgb" \( +clone -colorspace gray -level 0,70% \) -alpha off -compose copy_opacity -composite
+convert -size 256x64 xc:black -fill none -stroke '#ff9a30' -strokewidth 14 -draw "line 14,16 242,16" -strokewidth 10 -draw "line 14,48 242,48" -blur 0x6 \
+  -stroke '#ffe8b0' -strokewidth 5 -draw "line 14,16 242,16" -strokewidth 3 -draw "line 14,48 242,48" -blur 0x1.5 \
+  -alpha off "$arc_rgb"
+png PNG32:"$here/arc_plain.png" "$arc_rgb" \( +clone -colorspace gray -level 0,75% \) -alpha off -compose copy_opacity -composite
+rm -f "$arc_rgb"
+
+# --- 242 and 243: explosion gradient and noise -------------------------------------------------
+# The gradient runs from clear smoke through deep red, orange and yellow to white heat (left to
+# right); alpha rises over the first third. The noise is a tileable soft cloud, grey.
+png PNG32:"$here/explosion_gradient.png" \
+  \( -size 64x8 -define gradient:direction=east gradient:'#201008-#a01808' \) \
+  \( -size 64x8 -define gradient:direction=east gradient:'#a01808-#f06818' \) \
+  \( -size 64x8 -define gradient:direction=east gradient:'#f06818-#ffd040' \) \
+  \( -size 64x8 -define gradient:direction=east gradient:'#ffd040-#fffbe8' \) +append \
+  \( -size 256x8 -define gradient:direction=east gradient:black-white -level 0,30% \) -alpha off -compose copy_opacity -composite
+png PNG24:"$here/explosion_noise.png" -seed 243 -size 256x256 xc: +noise Random -channel G -separate +channel \
+  -virtual-pixel tile -blur 0x9 -auto-level -virtual-pixel tile -blur 0x2 -auto-level
+
+# --- statics scene: a flower on its stalk and a strip of four sparks --------------------------
+png PNG32:"$media/flower.png" -size 96x192 xc:none \
+  -stroke '#2f6a1c' -strokewidth 5 -fill none -draw "path 'M 48,190 C 44,150 52,110 48,62'" \
+  -stroke none -fill '#3f8a2a' -draw "ellipse 36,140 16,6 30,360" -draw "ellipse 60,120 16,6 150,360" \
+  -fill '#f06aa0' -draw "ellipse 48,30 13,22 0,360" -draw "ellipse 48,62 13,22 0,360" -draw "ellipse 32,46 22,13 0,360" -draw "ellipse 64,46 22,13 0,360" \
+  -fill '#ffd84a' -draw "circle 48,46 48,36" -blur 0x0.6
+RANDOM=246
+sparks=""
+for frame in 0 1 2 3; do
+  ox=$((64 * frame)); x=$((ox + 32)); y=4
+  for ny in 20 36 52 68 84 100 116 124; do
+    nx=$((ox + 32 + RANDOM % 25 - 12)); sparks+="line $x,$y $nx,$ny "; x=$nx; y=$ny
+  done
+done
+spark_rgb=$(mktemp --suffix=.png)
+convert -size 256x128 xc:black -fill none -stroke '#6a40ff' -strokewidth 10 -draw "$sparks" -blur 0x5 \
+  -stroke '#d8d0ff' -strokewidth 3 -draw "$sparks" -blur 0x1 -stroke white -strokewidth 1 -draw "$sparks" -alpha off "$spark_rgb"
+png PNG32:"$media/spark_strip.png" "$spark_rgb" \( +clone -colorspace gray -level 0,65% \) -alpha off -compose copy_opacity -composite
+rm -f "$spark_rgb"

@@ -24,6 +24,11 @@
 #include "particles/GrassConstructor.h"
 #include "particles/LightingConstructor.h"
 #include "particles/SparkleConstructor.h"
+// Static objects, glows, explosions and text.
+#include "particles/ExplosionConstructor.h"
+#include "particles/GlowEffectCtrl.h"
+#include "particles/StaticObjects.h"
+#include "particles/StaticTextConstructor.h"
 
 namespace gwpack {
 namespace {
@@ -58,6 +63,13 @@ const PackableClass<DS_LightingConstructor, DS_ABObj_Constructor> kLightingConst
 const PackableClass<DS_GrassConstructor, DS_ABObj_Constructor> kGrassConstructor;
 const PackableClass<DS_SparkleConstructor, DS_ABObj_Constructor> kSparkleConstructor;
 const PackableClass<DS_GodRayConstructor, DS_ABObj_Constructor> kGodRayConstructor;
+// Static objects, glows, explosions and text.
+const PackableClass<DS_StatObjConstructor, DS_ABObj_Constructor> kStatObjConstructor;
+const PackableClass<DS_FlowerConstructor, DS_ABObj_Constructor> kFlowerConstructor;
+const PackableClass<DS_DischargeConstructor, DS_ABObj_Constructor> kDischargeConstructor;
+const PackableClass<DS_DischargeFXConstructor, DS_ABObj_Constructor> kDischargeFXConstructor;
+const PackableClass<DS_ExplosionConstructor, DS_ABObj_Constructor> kExplosionConstructor;
+const PackableClass<DS_StaticTextConstructor, DS_ABObj_Constructor> kStaticTextConstructor;
 
 }  // namespace
 }  // namespace gwpack

@@ -9,6 +9,11 @@
 #include "particles/GrassConstructor.h"
 #include "particles/LightingConstructor.h"
 #include "particles/SparkleConstructor.h"
+// Static objects, glows, explosions and text.
+#include "particles/ExplosionConstructor.h"
+#include "particles/GlowEffectCtrl.h"
+#include "particles/StaticObjects.h"
+#include "particles/StaticTextConstructor.h"
 
 namespace sample {
 
@@ -45,6 +50,13 @@ GW_SAMPLE_REAL(DS_LightingConstructor);
 GW_SAMPLE_REAL(DS_GrassConstructor);
 GW_SAMPLE_REAL(DS_SparkleConstructor);
 GW_SAMPLE_REAL(DS_GodRayConstructor);
+// Static objects, glows, explosions and text.
+GW_SAMPLE_REAL(DS_StatObjConstructor);
+GW_SAMPLE_REAL(DS_FlowerConstructor);
+GW_SAMPLE_REAL(DS_DischargeConstructor);
+GW_SAMPLE_REAL(DS_DischargeFXConstructor);
+GW_SAMPLE_REAL(DS_ExplosionConstructor);
+GW_SAMPLE_REAL(DS_StaticTextConstructor);
 #undef GW_SAMPLE_REAL
 
 namespace {
@@ -83,6 +95,46 @@ void AddSwimmersAndAtmosphere(Slide& slide) {
     rays->object.RayAngle().Set(70);
     rays->object.Transparency().Set(60);
     slide.visuals.push_back(std::move(rays));
+}
+
+// Static objects, glows, explosions and text, each at values other than its defaults.
+void AddStatics(Slide& slide) {
+    auto still = std::make_unique<Real<DS_StatObjConstructor>>();
+    still->object.Placement().left.Set(5);
+    still->object.Placement().bottom.Set(90);
+    still->object.Placement().extraX.Set(50);
+    still->object.Rotation().Set(33);
+    still->object.FlipVertical().Set(1);
+    slide.visuals.push_back(std::move(still));
+    auto flower = std::make_unique<Real<DS_FlowerConstructor>>();
+    flower->object.SetSwayAmplitude(4.5f);
+    flower->object.Placement().extraX.Set(321);
+    slide.visuals.push_back(std::move(flower));
+    auto discharge = std::make_unique<Real<DS_DischargeConstructor>>();
+    discharge->object.SetStrip(4, 12.0f, true);
+    discharge->object.Rotation().Set(300);
+    slide.visuals.push_back(std::move(discharge));
+    auto arc = std::make_unique<Real<DS_DischargeFXConstructor>>();
+    arc->object.Start().Set(D3DXVECTOR3(10.0f, 20.0f, 0.0f));
+    arc->object.End().Set(D3DXVECTOR3(700.0f, 500.0f, 0.0f));
+    arc->object.Jitter().Set(70);
+    arc->object.GlowStrength().Set(160);
+    arc->object.GlowColour().Set(0x30A0FF);
+    arc->object.Count().Set(9);
+    slide.visuals.push_back(std::move(arc));
+    auto explosion = std::make_unique<Real<DS_ExplosionConstructor>>();
+    explosion->object.Seed().Set(4242);
+    explosion->object.DriftDirection().Set(120);
+    explosion->object.SecondColour().Set(0x2040A0);
+    explosion->object.Position().Set(D3DXVECTOR3(300.0f, 200.0f, 0.0f));
+    slide.visuals.push_back(std::move(explosion));
+    auto text = std::make_unique<Real<DS_StaticTextConstructor>>();
+    text->object.Text().Set(L"Sample text");
+    text->object.Font().Set(FontDescription{24, 400, 1, L"Georgia"});
+    text->object.VerticalAlignment().Set(1);
+    text->object.BoxWidth().Set(240);
+    text->object.BoxHeight().Set(60);
+    slide.visuals.push_back(std::move(text));
 }
 
 }  // namespace
@@ -165,6 +217,7 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
             leaves->texture = MakeRecord(0, L"", recordBytes / 2, 6, L"C:\\pictures\\leaf.png");
             slide->visuals.push_back(std::move(leaves));
         }
+        if (s == 1) AddStatics(*slide);
         auto sound = std::make_unique<Sound>();
         sound->name.Store(L"Birds");
         sound->wave.name = L"birds.wav";

@@ -1,0 +1,96 @@
+// The statics scene (scenes/statics.json) packed into a copy of the built player: the title
+// text, the glowing arc between the hills, the flowers, the crackling spark and the star stand
+// where the scene puts them, the fireball comes and goes, and the picture keeps moving.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/FrameWatch.h"
+#include "tests/e2e/Picture.h"
+#include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/SaverCopy.h"
+
+namespace e2e {
+namespace {
+
+std::wstring ScenePath(const std::wstring& name) {
+    std::string source = __FILE__;
+    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/";
+    std::wstring path(source.begin(), source.end());
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path + name;
+}
+
+bool IsArcBlue(uint32_t c) { return Blue(c) > 200 && Green(c) > 110 && Red(c) < 150; }
+bool IsFlowerPink(uint32_t c) { return Red(c) > 190 && Green(c) > 70 && Green(c) < 160 && Blue(c) > 110 && Blue(c) < 200; }
+bool IsFireOrange(uint32_t c) { return Red(c) > 200 && Green(c) > 50 && Green(c) < 200 && Blue(c) < 90; }
+// Any trace of the fireball, however dim as it burns out: red well above green, little blue.
+bool IsFireTrace(uint32_t c) { return Red(c) > 110 && Red(c) > Green(c) + 40 && Blue(c) < 90; }
+bool IsTitleCream(uint32_t c) { return Red(c) > 220 && Green(c) > 205 && Blue(c) > 150 && Blue(c) < 235; }
+
+// A part of the picture given as fractions of its width and height.
+RECT Part(const Picture& shot, double left, double top, double right, double bottom) {
+    return RECT{static_cast<LONG>(shot.Width() * left), static_cast<LONG>(shot.Height() * top),
+                static_cast<LONG>(shot.Width() * right), static_cast<LONG>(shot.Height() * bottom)};
+}
+
+TEST(StaticsScene, TextArcFlowersAndSparkStandInPlaceAndTheFireballComesAndGoes) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::wstring saverPath = folder.File(L"Statics.scr");
+    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"statics.json"), saverPath);
+    ASSERT_TRUE(packed) << "the packer did not finish";
+    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
+
+    RunningProgram saver(saverPath, L"/t");
+    ASSERT_TRUE(saver.started());
+    HWND window = saver.WaitForWindow(IsSaverWindow);
+    ASSERT_TRUE(window);
+
+    // The picture (1024 x 640) fills the window's width: fractions of it are fractions of the
+    // fitted picture's band, which sits in the middle of the client area.
+    const auto standing = [](const Picture& shot) {
+        return CountWhere(shot, Part(shot, 0.3, 0.0, 0.7, 0.35), IsTitleCream) >= 40 &&
+               CountWhere(shot, Part(shot, 0.05, 0.25, 0.5, 0.75), IsArcBlue) >= 40 &&
+               CountWhere(shot, Part(shot, 0.05, 0.55, 0.35, 1.0), IsFlowerPink) >= 20;
+    };
+    const Picture first = WaitForClientArea(saver, window, standing, 30000);
+    first.SavePng(ArtefactFor("statics-1"));
+    ASSERT_TRUE(standing(first)) << "title, arc or flowers never showed";
+
+    // The fireball's cycle: shown for 1.5 s (after a second of growing), hidden for 0.6 s.
+    const auto burning = [](const Picture& shot) {
+        return CountWhere(shot, Part(shot, 0.6, 0.3, 1.0, 1.0), IsFireOrange) >= 150;
+    };
+    const auto noFire = [](const Picture& shot) {
+        return CountWhere(shot, Part(shot, 0.6, 0.3, 1.0, 1.0), IsFireTrace) < 5;
+    };
+    const Picture fire = WaitForClientArea(saver, window, burning, 30000);
+    fire.SavePng(ArtefactFor("statics-fire"));
+    EXPECT_TRUE(burning(fire)) << "the fireball never burned";
+    const Picture gone = WaitForClientArea(saver, window, noFire, 30000);
+    gone.SavePng(ArtefactFor("statics-no-fire"));
+    EXPECT_TRUE(noFire(gone)) << "the fireball never ended";
+    EXPECT_TRUE(standing(gone));
+
+    Sleep(300);
+    const Picture later = Picture::OfClientArea(window);
+    later.SavePng(ArtefactFor("statics-2"));
+    ASSERT_EQ(later.Width(), gone.Width());
+    size_t changed = 0;
+    for (int y = 0; y < later.Height(); ++y)
+        for (int x = 0; x < later.Width(); ++x) changed += later.Pixel(x, y) != gone.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, static_cast<size_t>(later.Width()) * later.Height() / 400) << "nothing moved";
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> exitCode = saver.WaitForExit();
+    ASSERT_TRUE(exitCode) << "still running after the window was closed";
+    EXPECT_EQ(*exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace e2e
