@@ -81,7 +81,12 @@ ShaderFunctionCompiler SystemShaderFunctionCompiler() {
 
 EffectCompilers ProgramEffectCompilers() {
     EffectCompilers compilers;
-    compilers.compileFunction = SystemShaderFunctionCompiler();
+    // The compiler DLL is loaded only when a source with shader functions first needs it; where
+    // it is missing, the function reports so and the source goes on to the next compiler.
+    compilers.compileFunction = [](const std::string& source, const std::string& entry, const std::string& profile,
+                                   std::vector<DWORD>& code, std::string& messages) {
+        return D3dCompilerLibrary::Process().Compile(source, entry, profile, code, messages);
+    };
     compilers.assemble = [](const std::string& assembly, std::vector<DWORD>& code, std::string& messages) {
         return ShaderAssembler::Assemble(assembly, code, messages);
     };
