@@ -20,8 +20,9 @@
 // no technique or parameter of that name or the parameter is of another kind; callers may
 // ignore the result, as effects written for other objects need not accept every parameter.
 // Two implementations sit behind it: the system's own runtime for effect sources written in
-// its subset of the effect-file syntax (platform/EFFECTS.md), and an adapter over the utility
-// library's compiled effects for sources outside that subset.
+// its subset of the effect-file syntax or with shaders as HLSL functions compiled by the
+// system's shader compiler (platform/EFFECTS.md), and an adapter over the utility library's
+// compiled effects for the rest.
 class Effect {
 public:
     virtual ~Effect() = default;
@@ -58,8 +59,8 @@ public:
     virtual HRESULT OnResetDevice() = 0;
 };
 
-// Turns effect source bytes into an effect on the device: the system's own runtime first; a
-// source outside its subset is handed to the utility library's effect compiler when that is
-// present. Returns null when neither yields an effect (the reasons go to the effect log,
+// Turns effect source bytes into an effect on the device: the system's own runtime first (with
+// the system's shader compiler for HLSL shader functions); a source it cannot take is handed to
+// the utility library's effect compiler when that is present. Returns null when neither yields an effect (the reasons go to the effect log,
 // platform/EffectLog.h). Never throws for bad input.
 std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size);

@@ -56,7 +56,14 @@ struct EffectShaderDecl {
     bool pixel = false;
     std::string name;      // empty for a shader written inside a pass
     std::string assembly;  // the text between asm { and }
-    int line = 0;          // source line the assembly starts on
+    int line = 0;          // source line the assembly starts on (or of the function's name)
+    // A shader function of the effect's code (`compile ps_2_0 Entry()`): the function and the
+    // profile it is compiled for. Empty for assembly shaders.
+    std::string entry;
+    std::string profile;
+    // Byte code, once the function is compiled; the runtime creates the shader from it instead
+    // of assembling.
+    std::vector<DWORD> code;
 };
 
 // One assignment inside a pass.
@@ -94,6 +101,12 @@ struct EffectTechniqueDecl {
 };
 
 struct EffectDescription {
+    // Shader functions for the compiled shaders: the effect source with what only the effect
+    // framework understands (techniques, sampler states, texture declarations, annotations and
+    // the initial values of parameters, which the runtime sets itself) blanked out with spaces,
+    // so that lines and columns of the compiler's messages still match the source. Empty for
+    // sources without shader functions.
+    std::string functions;
     std::vector<EffectParameterDecl> parameters;
     std::vector<EffectSamplerDecl> samplers;
     std::vector<EffectShaderDecl> shaders;

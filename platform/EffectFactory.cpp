@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/D3dCompilerLibrary.h"
 #include "platform/D3dxLibrary.h"
 #include "platform/EffectCompiled.h"
 #include "platform/EffectLog.h"
@@ -20,6 +21,25 @@ std::string BufferText(ID3DXBuffer* buffer) {
     std::string text(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
     while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// An effect whose shaders are functions of its own code, compiled by the shader compiler and
+// driven by the own runtime.
+std::shared_ptr<Effect> CreateFromShaderFunctions(IDirect3DDevice9* device, const void* source, size_t size,
+                                                  const EffectCompilers& compilers) {
+    EffectDescription description;
+    EffectParseError error;
+    if (!EffectParser::ParseWithShaderFunctions(std::string_view(static_cast<const char*>(source), size), description,
+                                                error)) {
+        EffectLog::Write("effect source with shader functions not read: " + error.Message());
+        return nullptr;
+    }
+    std::string messages;
+    if (!CompileEffectShaderFunctions(description, compilers.compileFunction, messages)) {
+        EffectLog::Write(messages);
+        return nullptr;
+    }
+    return EffectRuntime::Create(device, std::move(description), compilers.assemble);
 }
 
 }  // namespace
@@ -53,8 +73,20 @@ EffectCompilers UtilityLibraryEffectCompilers() {
     return compilers;
 }
 
+ShaderFunctionCompiler SystemShaderFunctionCompiler() {
+    if (!D3dCompilerLibrary::Process().Available()) return {};
+    return [](const std::string& source, const std::string& entry, const std::string& profile, std::vector<DWORD>& code,
+              std::string& messages) { return D3dCompilerLibrary::Process().Compile(source, entry, profile, code, messages); };
+}
+
 EffectCompilers ProgramEffectCompilers() {
     EffectCompilers compilers;
+    // The compiler DLL is loaded only when a source with shader functions first needs it; where
+    // it is missing, the function reports so and the source goes on to the next compiler.
+    compilers.compileFunction = [](const std::string& source, const std::string& entry, const std::string& profile,
+                                   std::vector<DWORD>& code, std::string& messages) {
+        return D3dCompilerLibrary::Process().Compile(source, entry, profile, code, messages);
+    };
     compilers.assemble = [](const std::string& assembly, std::vector<DWORD>& code, std::string& messages) {
         return ShaderAssembler::Assemble(assembly, code, messages);
     };
@@ -79,6 +111,9 @@ std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const v
         return EffectRuntime::Create(device, std::move(description), compilers.assemble);
 
     EffectLog::Write("effect source is outside the subset: " + error.Message());
+    if (compilers.compileFunction) {
+        if (auto effect = CreateFromShaderFunctions(device, source, size, compilers)) return effect;
+    }
     if (!compilers.compile) {
         EffectLog::Write("no effect compiler present; no effect");
         return nullptr;

@@ -9,12 +9,16 @@
 
 #include "platform/Effect.h"
 #include "platform/EffectRuntime.h"
+#include "platform/EffectShaderFunctions.h"
 
-// What effect creation needs from outside the system: a shader assembler for the own runtime
-// and, optionally, a full effect compiler for sources outside the subset. Either may be empty
-// (absent). CreateEffectFromSource(device, source, size) uses ProgramEffectCompilers().
+// What effect creation needs from outside the system: a shader assembler for the own runtime,
+// optionally a shader compiler for effect sources whose shaders are functions (the own runtime
+// then drives the compiled shaders), and optionally a full effect compiler for sources outside
+// both. Any may be empty (absent). CreateEffectFromSource(device, source, size) uses
+// ProgramEffectCompilers().
 struct EffectCompilers {
     EffectAssembler assemble;
+    ShaderFunctionCompiler compileFunction;
     std::function<std::shared_ptr<Effect>(IDirect3DDevice9* device, const void* source, size_t size,
                                           std::string& messages)>
         compile;
@@ -24,11 +28,17 @@ struct EffectCompilers {
 // library or the entry is missing.
 EffectCompilers UtilityLibraryEffectCompilers();
 
-// What the program uses: the own assembler (present on every machine) and the utility
-// library's effect compiler when the library is installed.
+// The system's shader compiler (D3dCompilerLibrary); empty when d3dcompiler_47.dll is missing.
+ShaderFunctionCompiler SystemShaderFunctionCompiler();
+
+// What the program uses: the own assembler (present on every machine), the system's shader
+// compiler where Windows has it, and the utility library's effect compiler when the library is
+// installed.
 EffectCompilers ProgramEffectCompilers();
 
-// The own runtime first; a source that is not in the subset goes to `compilers.compile` when
-// present. Null when no effect results; every reason is written to the effect log.
+// The own runtime first; a source that is not in the subset is read again with shader
+// functions, which `compilers.compileFunction` compiles for the own runtime; when that does not
+// give an effect either, the source goes to `compilers.compile` when present. Null when no
+// effect results; every reason is written to the effect log.
 std::shared_ptr<Effect> CreateEffectFromSource(IDirect3DDevice9* device, const void* source, size_t size,
                                                const EffectCompilers& compilers);

@@ -34,11 +34,15 @@ const EffectToken& EffectLexer::Peek() {
 }
 
 EffectToken EffectLexer::Next() {
+    EffectToken token;
     if (peeked_) {
         peeked_ = false;
-        return peek_;
+        token = std::move(peek_);
+    } else {
+        token = Lex();
     }
-    return Lex();
+    consumedEnd_ = token.end;
+    return token;
 }
 
 bool EffectLexer::SkipSpaceAndComments(EffectToken& error) {
@@ -66,8 +70,15 @@ bool EffectLexer::SkipSpaceAndComments(EffectToken& error) {
 }
 
 EffectToken EffectLexer::Lex() {
+    EffectToken token = LexAt();
+    token.end = pos_;
+    return token;
+}
+
+EffectToken EffectLexer::LexAt() {
     EffectToken token;
     if (!SkipSpaceAndComments(token)) return token;
+    token.offset = pos_;
     token.line = line_;
     token.column = column_;
     if (pos_ >= source_.size()) {
@@ -138,7 +149,8 @@ EffectToken EffectLexer::Lex() {
         return token;
     }
     static const std::string_view kSymbols = "{}()[]<>=;,:|-+.";
-    if (kSymbols.find(c) != std::string_view::npos) {
+    const bool functionSymbol = functionSymbols_ && c != '#' && std::ispunct(static_cast<unsigned char>(c));
+    if (kSymbols.find(c) != std::string_view::npos || functionSymbol) {
         token.kind = EffectToken::Kind::Symbol;
         token.text = std::string(1, c);
         Advance();
@@ -172,6 +184,7 @@ bool EffectLexer::ReadRawBlock(std::string& text, int& line, EffectToken& error)
         } else if (c == '}') {
             text = std::string(source_.substr(start, pos_ - start));
             Advance();
+            consumedEnd_ = pos_;
             return true;
         } else {
             Advance();

@@ -13,6 +13,8 @@ struct EffectToken {
     bool integer = false;  // a Number written without fraction or exponent (decimal or 0x...)
     int line = 1;
     int column = 1;
+    size_t offset = 0;  // byte offset of the first character in the source
+    size_t end = 0;     // byte offset just past the token
 
     bool Is(char symbol) const { return kind == Kind::Symbol && text.size() == 1 && text[0] == symbol; }
     // How the token reads in an error message: 'text', "end of file", ...
@@ -24,9 +26,14 @@ struct EffectToken {
 class EffectLexer {
 public:
     explicit EffectLexer(std::string_view source) : source_(source) {}
+    // With `functionSymbols`, every ASCII punctuation character but '#' is a Symbol, so that the
+    // parser can step over shader function bodies (operators such as * / ! & ? %).
+    EffectLexer(std::string_view source, bool functionSymbols) : source_(source), functionSymbols_(functionSymbols) {}
 
     const EffectToken& Peek();
     EffectToken Next();
+    // Byte offset just past the token Next returned last (0 before the first).
+    size_t ConsumedEnd() const { return consumedEnd_; }
 
     // After the parser has consumed an opening '{': returns the text up to the matching '}'
     // (comments inside are kept, a '}' inside a comment does not count) and consumes that '}'.
@@ -37,6 +44,7 @@ private:
     // An unclosed comment or string, or a character outside the syntax, gives an Invalid token
     // whose text says what was wrong.
     EffectToken Lex();
+    EffectToken LexAt();
     bool SkipSpaceAndComments(EffectToken& error);
     char At(size_t offset) const { return pos_ + offset < source_.size() ? source_[pos_ + offset] : '\0'; }
     void Advance(size_t count = 1);
@@ -45,6 +53,8 @@ private:
     size_t pos_ = 0;
     int line_ = 1;
     int column_ = 1;
+    bool functionSymbols_ = false;
+    size_t consumedEnd_ = 0;
     bool peeked_ = false;
     EffectToken peek_;
 };

@@ -53,26 +53,87 @@ bool IsKeyword(const EffectToken& token, std::string_view keyword) {
 
 class Parser {
 public:
-    Parser(std::string_view source, EffectDescription& out) : lexer_(source), out_(out) {}
+    // With `functions`, the source may also hold shader functions (and anything else the shader
+    // compiler reads), which are kept for it in out.functions.
+    Parser(std::string_view source, EffectDescription& out, bool functions)
+        : lexer_(source, functions), out_(out), functions_(functions) {
+        if (functions_) code_.assign(source);
+    }
 
     void ParseEffect() {
         for (;;) {
             const EffectToken& token = lexer_.Peek();
             if (token.kind == EffectToken::Kind::End) break;
+            const size_t start = token.offset;
             if (IsKeyword(token, "technique")) {
                 ParseTechnique();
+                Blank(start, lexer_.ConsumedEnd());
             } else if (IsKeyword(token, "sampler") || IsKeyword(token, "sampler2D")) {
                 ParseSampler();
             } else if (IsKeyword(token, "VertexShader") || IsKeyword(token, "PixelShader")) {
                 ParseShaderObject();
+                Blank(start, lexer_.ConsumedEnd());
+            } else if (functions_ && !StartsParameter()) {
+                SkipCode();
             } else {
                 ParseParameter();
             }
         }
         if (out_.techniques.empty()) Fail(lexer_.Peek(), "a technique");
+        if (functions_) {
+            bool anyFunction = false;
+            for (const auto& shader : out_.shaders) anyFunction = anyFunction || !shader.entry.empty();
+            if (anyFunction) out_.functions = std::move(code_);
+        }
     }
 
 private:
+    // Replaces source bytes with spaces (line breaks stay) in the code kept for the compiler.
+    void Blank(size_t from, size_t to) {
+        if (!functions_) return;
+        for (size_t i = from; i < to && i < code_.size(); ++i)
+            if (code_[i] != '\n' && code_[i] != '\r') code_[i] = ' ';
+    }
+
+    // Whether the declaration ahead is a parameter of a type the runtime holds (as opposed to a
+    // function, a structure, a static or constant value or a global of another type, which only
+    // the shader compiler reads).
+    bool StartsParameter() {
+        EffectLexer ahead = lexer_;
+        EffectToken token = ahead.Next();
+        while (token.kind == EffectToken::Kind::Identifier &&
+               (token.text == "uniform" || token.text == "extern" || token.text == "shared"))
+            token = ahead.Next();
+        if (token.kind == EffectToken::Kind::Identifier && (token.text == "row_major" || token.text == "column_major"))
+            token = ahead.Next();
+        if (token.kind != EffectToken::Kind::Identifier || !ParameterTypeOf(token.text)) return false;
+        if (ahead.Next().kind != EffectToken::Kind::Identifier) return false;
+        const EffectToken& after = ahead.Peek();
+        return !after.Is('(') && !after.Is('[');
+    }
+
+    // One declaration for the shader compiler only: up to its ';', or its closing '}' (and an
+    // optional ';' after it) for functions and structures.
+    void SkipCode() {
+        const EffectToken first = lexer_.Peek();
+        int depth = 0;
+        for (;;) {
+            EffectToken token = lexer_.Next();
+            if (token.kind == EffectToken::Kind::End)
+                Fail(token, "the end of the declaration begun at line " + std::to_string(first.line));
+            if (token.kind == EffectToken::Kind::Invalid) Fail(token, "shader code");
+            if (token.Is('{') || token.Is('(') || token.Is('[')) ++depth;
+            if (token.Is('}') || token.Is(')') || token.Is(']')) {
+                if (--depth < 0) Fail(token, "a declaration");
+                if (depth == 0 && token.Is('}')) {
+                    AcceptSymbol(';');
+                    return;
+                }
+            }
+            if (depth == 0 && token.Is(';')) return;
+        }
+    }
+
     [[noreturn]] void Fail(const EffectToken& at, const std::string& expected, const std::string& found = {}) {
         ParseFailure failure;
         failure.error.line = at.line;
@@ -110,6 +171,11 @@ private:
     void SkipAnnotations() {
         if (!lexer_.Peek().Is('<')) return;
         EffectToken open = lexer_.Next();
+        struct BlankOnExit {
+            Parser& parser;
+            size_t from;
+            ~BlankOnExit() { parser.Blank(from, parser.lexer_.ConsumedEnd()); }
+        } blank{*this, open.offset};
         int depth = 1;
         while (depth > 0) {
             EffectToken token = lexer_.Next();
@@ -177,7 +243,10 @@ private:
 
     void ParseParameter() {
         EffectToken token = lexer_.Next();
-        if (token.kind == EffectToken::Kind::Identifier && token.text == "uniform") token = lexer_.Next();
+        const size_t start = token.offset;
+        while (token.kind == EffectToken::Kind::Identifier &&
+               (token.text == "uniform" || (functions_ && (token.text == "extern" || token.text == "shared"))))
+            token = lexer_.Next();
         EffectParameterDecl parameter;
         if (token.kind == EffectToken::Kind::Identifier && (token.text == "row_major" || token.text == "column_major")) {
             parameter.rowMajor = token.text == "row_major";
@@ -194,8 +263,10 @@ private:
         parameter.name = name.text;
         if (AcceptSymbol(':')) ExpectIdentifier("a semantic");
         SkipAnnotations();
+        size_t initialValueStart = 0;
         if (lexer_.Peek().Is('=')) {
             EffectToken equals = lexer_.Next();
+            initialValueStart = equals.offset;
             if (parameter.type == EffectParameterType::Texture) Fail(equals, "';' (textures take no initial value)");
             const UINT count = EffectParameterFloatCount(parameter.type);
             const EffectToken& first = lexer_.Peek();
@@ -211,7 +282,9 @@ private:
                 for (UINT i = 0; i < count; ++i) parameter.initial[i] = values[i];
             }
         }
-        ExpectSymbol(';');
+        const EffectToken semicolon = ExpectSymbol(';');
+        if (parameter.type == EffectParameterType::Texture) Blank(start, semicolon.end);
+        else if (initialValueStart) Blank(initialValueStart, semicolon.offset);
         out_.parameters.push_back(std::move(parameter));
     }
 
@@ -287,6 +360,22 @@ private:
         EffectSamplerDecl sampler;
         sampler.name = name.text;
         SkipAnnotations();
+        if (functions_) {
+            // A register binding (`: register(s0)`) is the compiler's; a sampler without states
+            // samples with the device's.
+            if (AcceptSymbol(':')) {
+                ExpectIdentifier("a semantic or register");
+                if (AcceptSymbol('(')) {
+                    ExpectIdentifier("a register");
+                    ExpectSymbol(')');
+                }
+            }
+            if (AcceptSymbol(';')) {
+                out_.samplers.push_back(std::move(sampler));
+                return;
+            }
+        }
+        const size_t statesStart = lexer_.Peek().offset;
         ExpectSymbol('=');
         EffectToken keyword = lexer_.Next();
         if (!IsKeyword(keyword, "sampler_state")) Fail(keyword, "sampler_state");
@@ -303,14 +392,54 @@ private:
             }
             ExpectSymbol(';');
         }
+        Blank(statesStart, lexer_.ConsumedEnd());
         ExpectSymbol(';');
         out_.samplers.push_back(std::move(sampler));
     }
 
-    // asm { ... } after VertexShader/PixelShader '='; returns the index of the new shader.
+    // compile <profile> <function>() after VertexShader/PixelShader '='; returns the index of
+    // the shader, shared by every use of the same function and profile.
+    int ParseCompile(bool pixel, const std::string& name) {
+        lexer_.Next();  // compile
+        EffectToken profile = ExpectIdentifier("a shader profile");
+        static const char* const kVertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_sw", "vs_3_0"};
+        static const char* const kPixelProfiles[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0",
+                                                     "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0"};
+        bool known = false;
+        if (pixel) {
+            for (const char* p : kPixelProfiles) known = known || profile.text == p;
+        } else {
+            for (const char* p : kVertexProfiles) known = known || profile.text == p;
+        }
+        if (!known) Fail(profile, pixel ? "a pixel shader profile (ps_1_1 ... ps_3_0)" : "a vertex shader profile (vs_1_1 ... vs_3_0)");
+        EffectToken entry = ExpectIdentifier("the name of a shader function");
+        ExpectSymbol('(');
+        if (!lexer_.Peek().Is(')')) Fail(lexer_.Peek(), "')' (shader functions are compiled without arguments)");
+        lexer_.Next();
+        if (name.empty()) {
+            for (size_t i = 0; i < out_.shaders.size(); ++i) {
+                const EffectShaderDecl& shader = out_.shaders[i];
+                if (shader.name.empty() && shader.pixel == pixel && shader.entry == entry.text &&
+                    shader.profile == profile.text)
+                    return static_cast<int>(i);
+            }
+        }
+        EffectShaderDecl shader;
+        shader.pixel = pixel;
+        shader.name = name;
+        shader.entry = entry.text;
+        shader.profile = profile.text;
+        shader.line = entry.line;
+        out_.shaders.push_back(std::move(shader));
+        return static_cast<int>(out_.shaders.size() - 1);
+    }
+
+    // asm { ... } (or, with shader functions, compile ...) after VertexShader/PixelShader '=';
+    // returns the index of the new shader.
     int ParseAssembly(bool pixel, const std::string& name) {
+        if (functions_ && IsKeyword(lexer_.Peek(), "compile")) return ParseCompile(pixel, name);
         EffectToken keyword = lexer_.Next();
-        if (!IsKeyword(keyword, "asm")) Fail(keyword, "asm { ... }");
+        if (!IsKeyword(keyword, "asm")) Fail(keyword, functions_ ? "asm { ... } or compile" : "asm { ... }");
         ExpectSymbol('{');
         EffectShaderDecl shader;
         shader.pixel = pixel;
@@ -403,7 +532,7 @@ private:
             if (IsKeyword(value, "NULL")) {
                 lexer_.Next();
                 a.shader = -1;
-            } else if (IsKeyword(value, "asm")) {
+            } else if (IsKeyword(value, "asm") || (functions_ && IsKeyword(value, "compile"))) {
                 a.shader = ParseAssembly(pixel, {});
             } else if (value.Is('(') || value.Is('<')) {
                 EffectToken name = ParseReference("(shader name)");
@@ -484,6 +613,8 @@ private:
 
     EffectLexer lexer_;
     EffectDescription& out_;
+    bool functions_ = false;
+    std::string code_;  // the source as the shader compiler gets it
 };
 
 std::string_view TrimSource(std::string_view source) {
@@ -497,10 +628,12 @@ std::string_view TrimSource(std::string_view source) {
 
 }  // namespace
 
-bool EffectParser::Parse(std::string_view source, EffectDescription& description, EffectParseError& error) {
+namespace {
+
+bool ParseSource(std::string_view source, bool functions, EffectDescription& description, EffectParseError& error) {
     EffectDescription parsed;
     try {
-        Parser parser(TrimSource(source), parsed);
+        Parser parser(TrimSource(source), parsed, functions);
         parser.ParseEffect();
     } catch (const ParseFailure& failure) {
         error = failure.error;
@@ -508,4 +641,15 @@ bool EffectParser::Parse(std::string_view source, EffectDescription& description
     }
     description = std::move(parsed);
     return true;
+}
+
+}  // namespace
+
+bool EffectParser::Parse(std::string_view source, EffectDescription& description, EffectParseError& error) {
+    return ParseSource(source, false, description, error);
+}
+
+bool EffectParser::ParseWithShaderFunctions(std::string_view source, EffectDescription& description,
+                                            EffectParseError& error) {
+    return ParseSource(source, true, description, error);
 }

@@ -22,4 +22,12 @@ struct EffectParseError {
 class EffectParser {
 public:
     static bool Parse(std::string_view source, EffectDescription& description, EffectParseError& error);
+
+    // The same, for effect sources whose shaders are functions of the effect's own code
+    // (`PixelShader = compile ps_2_0 Shade();`, asm blocks allowed too): declarations the
+    // runtime does not hold (functions, structures, static values, globals of other types) are
+    // stepped over and kept, with the parameters' declarations, in description.functions for
+    // the shader compiler. Preprocessor directives are not read.
+    static bool ParseWithShaderFunctions(std::string_view source, EffectDescription& description,
+                                         EffectParseError& error);
 };

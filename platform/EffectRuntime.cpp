@@ -57,9 +57,13 @@ std::shared_ptr<EffectRuntime> EffectRuntime::Create(IDirect3DDevice9* device, E
         const std::string where = std::string(shader.pixel ? "pixel" : "vertex") + " shader" +
                                   (shader.name.empty() ? "" : " '" + shader.name + "'") + " at line " +
                                   std::to_string(shader.line);
-        std::vector<DWORD> code;
+        std::vector<DWORD> code = shader.code;  // compiled shader functions come with their code
         std::string messages;
-        if (!assembler || !assembler(shader.assembly, code, messages) || code.empty()) {
+        if (code.empty() && !shader.entry.empty()) {
+            EffectLog::Write(where + " is a shader function that was not compiled");
+            return nullptr;
+        }
+        if (code.empty() && (!assembler || !assembler(shader.assembly, code, messages) || code.empty())) {
             EffectLog::Write(where + " does not assemble: " + (messages.empty() ? "no assembler" : messages));
             return nullptr;
         }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <list>
+#include <map>
+#include <vector>
 #include <string>
 
 using Microsoft::WRL::ComPtr;
@@ -18,6 +21,11 @@ constexpr GUID kFontInterface = {0xd79dbb70, 0x5f21, 0x4d36, {0xbb, 0xc2, 0xff, 
 // Pictures of text larger than this on a side are cut to it.
 constexpr LONG kLargestSide = 4096;
 constexpr size_t kKeptTexts = 32;
+// Glyphs for callers that place them themselves (GetGlyphData) are packed into sheets of this
+// side; a glyph larger than that gets a sheet of its own size.
+constexpr LONG kGlyphSheetSide = 256;
+// Highest glyph index the preload calls walk to (GDI glyph indices are 16-bit).
+constexpr UINT kLastGlyphIndex = 0xFFFF;
 
 struct TextVertex {
     float x, y, z, rhw, u, v;
@@ -131,11 +139,52 @@ public:
     BOOL WINAPI GetTextMetricsA(TEXTMETRICA* metrics) override { return ::GetTextMetricsA(canvas_.Dc(), metrics); }
     BOOL WINAPI GetTextMetricsW(TEXTMETRICW* metrics) override { return ::GetTextMetricsW(canvas_.Dc(), metrics); }
     HDC WINAPI GetDC() override { return canvas_.Dc(); }
-    HRESULT WINAPI GetGlyphData(UINT, IDirect3DTexture9**, RECT*, POINT*) override { return E_NOTIMPL; }
-    HRESULT WINAPI PreloadCharacters(UINT, UINT) override { return D3D_OK; }
-    HRESULT WINAPI PreloadGlyphs(UINT, UINT) override { return D3D_OK; }
-    HRESULT WINAPI PreloadTextA(const char*, INT) override { return D3D_OK; }
-    HRESULT WINAPI PreloadTextW(const WCHAR*, INT) override { return D3D_OK; }
+    // A glyph (by GDI glyph index) for callers that draw glyphs themselves: the texture holding
+    // it (a reference for the caller), its rectangle there, which keeps one transparent texel
+    // around the ink so that filtered drawing does not bleed, and the offset of that rectangle's
+    // top left from the top left of the glyph's cell at the pen position (left bearing and
+    // ascent above the ink, each less the border texel). Advancing the pen is the caller's, by
+    // GDI's advance widths (GetDC).
+    HRESULT WINAPI GetGlyphData(UINT glyph, IDirect3DTexture9** texture, RECT* blackBox, POINT* cellInc) override {
+        const GlyphCell* cell = Glyph(glyph);
+        if (!cell) return D3DERR_INVALIDCALL;
+        if (texture) {
+            *texture = sheets_[cell->sheet].Get();
+            (*texture)->AddRef();
+        }
+        if (blackBox) *blackBox = cell->box;
+        if (cellInc) *cellInc = cell->offset;
+        return D3D_OK;
+    }
+    HRESULT WINAPI PreloadCharacters(UINT first, UINT last) override {
+        if (first > last) return D3D_OK;
+        std::wstring characters;
+        for (UINT c = first; c <= std::min(last, UINT(0xFFFF)); ++c) characters.push_back(WCHAR(c));
+        return PreloadTextW(characters.c_str(), INT(characters.size()));
+    }
+    HRESULT WINAPI PreloadGlyphs(UINT first, UINT last) override {
+        for (UINT glyph = first; glyph <= std::min(last, kLastGlyphIndex); ++glyph)
+            if (!Glyph(glyph)) return D3DERR_INVALIDCALL;
+        return D3D_OK;
+    }
+    HRESULT WINAPI PreloadTextA(const char* text, INT count) override {
+        if (!text) return D3DERR_INVALIDCALL;
+        const int length = count < 0 ? int(std::strlen(text)) : count;
+        const int wide = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
+        std::wstring converted(size_t(std::max(wide, 0)), L'\0');
+        if (wide > 0) MultiByteToWideChar(CP_ACP, 0, text, length, converted.data(), wide);
+        return PreloadTextW(converted.c_str(), INT(converted.size()));
+    }
+    HRESULT WINAPI PreloadTextW(const WCHAR* text, INT count) override {
+        if (!text) return D3DERR_INVALIDCALL;
+        const int length = count < 0 ? int(std::wcslen(text)) : count;
+        if (length == 0) return D3D_OK;
+        std::vector<WORD> indices(size_t(length), 0);
+        if (GetGlyphIndicesW(canvas_.Dc(), text, length, indices.data(), 0) == GDI_ERROR) return D3DERR_INVALIDCALL;
+        for (WORD glyph : indices)
+            if (!Glyph(glyph)) return D3DERR_INVALIDCALL;
+        return D3D_OK;
+    }
 
     INT WINAPI DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect, DWORD format,
                          D3DCOLOR colour) override {
@@ -273,12 +322,93 @@ private:
         d->SetTexture(0, savedTexture.Get());
     }
 
+    struct GlyphCell {
+        size_t sheet;
+        RECT box;
+        POINT offset;
+    };
+
+    // The glyph's place in a sheet, drawn there on first use; null when GDI has no such glyph.
+    const GlyphCell* Glyph(UINT glyph) {
+        if (auto found = glyphs_.find(glyph); found != glyphs_.end()) return &found->second;
+        if (glyph > kLastGlyphIndex) return nullptr;
+        HDC dc = canvas_.Dc();
+        const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics{};
+        const DWORD size = GetGlyphOutlineW(dc, glyph, GGO_GLYPH_INDEX | GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+        if (size == GDI_ERROR) return nullptr;
+        std::vector<BYTE> coverage(size);
+        if (size && GetGlyphOutlineW(dc, glyph, GGO_GLYPH_INDEX | GGO_GRAY8_BITMAP, &metrics, size, coverage.data(),
+                                     &identity) == GDI_ERROR)
+            return nullptr;
+        TEXTMETRICW text{};
+        ::GetTextMetricsW(dc, &text);
+        // A blank glyph (a space) has no bitmap but still reports a 1 x 1 box.
+        const LONG inkWidth = size ? LONG(metrics.gmBlackBoxX) : 0, inkHeight = size ? LONG(metrics.gmBlackBoxY) : 0;
+        const LONG width = inkWidth + 2, height = inkHeight + 2;
+        if (width > kLargestSide || height > kLargestSide) return nullptr;
+        GlyphCell cell{};
+        if (!Place(width, height, cell)) return nullptr;
+        IDirect3DTexture9* sheet = sheets_[cell.sheet].Get();
+        D3DLOCKED_RECT locked;
+        if (FAILED(sheet->LockRect(0, &locked, &cell.box, 0))) return nullptr;
+        // GDI's 65 grey levels, in rows padded to whole DWORDs, become the alpha of white texels.
+        const size_t pitch = (size_t(inkWidth) + 3) & ~size_t(3);
+        for (LONG y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(y) * locked.Pitch);
+            for (LONG x = 0; x < width; ++x) {
+                uint32_t level = 0;
+                if (x >= 1 && y >= 1 && x <= inkWidth && y <= inkHeight) {
+                    const size_t at = size_t(y - 1) * pitch + size_t(x - 1);
+                    level = at < coverage.size() ? std::min<uint32_t>(coverage[at], 64) : 0;
+                }
+                row[x] = ((level * 255 + 32) / 64) << 24 | 0xFFFFFF;
+            }
+        }
+        sheet->UnlockRect(0);
+        cell.offset = {metrics.gmptGlyphOrigin.x - 1, text.tmAscent - metrics.gmptGlyphOrigin.y - 1};
+        return &glyphs_.emplace(glyph, cell).first->second;
+    }
+
+    // A width x height place in the last sheet (rows of glyphs, left to right), or in a new one.
+    bool Place(LONG width, LONG height, GlyphCell& cell) {
+        LONG side = sheets_.empty() ? 0 : sheetSide_;
+        if (shelfX_ + width > side) {
+            shelfX_ = 0;
+            shelfY_ += shelfHeight_;
+            shelfHeight_ = 0;
+        }
+        if (sheets_.empty() || shelfY_ + height > side || width > side) {
+            side = std::max({kGlyphSheetSide, width, height});
+            ComPtr<IDirect3DTexture9> sheet;
+            if (FAILED(device_->CreateTexture(UINT(side), UINT(side), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                              sheet.GetAddressOf(), nullptr)))
+                return false;
+            D3DLOCKED_RECT locked;
+            if (FAILED(sheet->LockRect(0, &locked, nullptr, 0))) return false;
+            for (LONG y = 0; y < side; ++y)
+                std::memset(static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(y) * locked.Pitch, 0, size_t(side) * 4);
+            sheet->UnlockRect(0);
+            sheets_.push_back(sheet);
+            sheetSide_ = side;
+            shelfX_ = shelfY_ = shelfHeight_ = 0;
+        }
+        cell.sheet = sheets_.size() - 1;
+        cell.box = {shelfX_, shelfY_, shelfX_ + width, shelfY_ + height};
+        shelfX_ += width;
+        shelfHeight_ = std::max(shelfHeight_, height);
+        return true;
+    }
+
     std::atomic<ULONG> references_{1};
     ComPtr<IDirect3DDevice9> device_;
     D3DXFONT_DESCW desc_;
     HFONT font_;
     TextCanvas canvas_;
     std::list<KeptText> texts_;
+    std::map<UINT, GlyphCell> glyphs_;
+    std::vector<ComPtr<IDirect3DTexture9>> sheets_;
+    LONG sheetSide_ = 0, shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };
 
 }  // namespace

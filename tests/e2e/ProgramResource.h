@@ -16,4 +16,9 @@ std::vector<uint8_t> ProgramResourceBytes(const std::wstring& program, const wch
 bool ReplaceProgramResource(const std::wstring& program, const wchar_t* type, WORD id,
                             const std::vector<uint8_t>& bytes);
 
+// Writes `to` as a copy of the program `from` that lacks one resource (every language of it):
+// the copy's resources are written anew from the original's, all but that one. False when the
+// original is missing, has no such resource, or the copy cannot be written.
+bool CopyProgramWithoutResource(const std::wstring& from, const std::wstring& to, const wchar_t* type, WORD id);
+
 }  // namespace e2e

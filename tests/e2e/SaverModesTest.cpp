@@ -19,6 +19,11 @@ namespace e2e {
 namespace {
 
 constexpr WORD kSceneDocument = 107;
+constexpr WORD kLoadingPicture = 5;
+
+// Full screen in error mode: the error box on black on every monitor, no message box, and a key
+// still ends the run.
+void ExpectErrorBoxOnEveryMonitorAndEndOnInput(const std::wstring& saverPath);
 
 std::wstring TextOf(HWND window) {
     wchar_t text[300] = {};
@@ -108,7 +113,23 @@ TEST(DamagedSceneFullScreen, ShowsTheErrorBoxOnEveryMonitorAndEndsOnInput) {
     ASSERT_TRUE(CopyFileW(BuiltSaverPath().c_str(), saverPath.c_str(), FALSE));
     ASSERT_TRUE(ReplaceProgramResource(saverPath, L"DDS", kSceneDocument,
                                        std::vector<uint8_t>(document.begin(), document.begin() + 16)));
+    ExpectErrorBoxOnEveryMonitorAndEndOnInput(saverPath);
+}
 
+// A copy of the saver that carries no scene document at all (its other resources kept) saves
+// the screen the same way.
+TEST(MissingSceneFullScreen, ShowsTheErrorBoxOnEveryMonitorAndEndsOnInput) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::wstring saverPath = folder.File(L"Sceneless.scr");
+    ASSERT_TRUE(CopyProgramWithoutResource(BuiltSaverPath(), saverPath, L"DDS", kSceneDocument));
+    EXPECT_TRUE(ProgramResourceBytes(saverPath, L"DDS", kSceneDocument).empty()) << "the copy still has its scene";
+    EXPECT_EQ(ProgramResourceBytes(saverPath, L"DDS", kLoadingPicture), ProgramResourceBytes(BuiltSaverPath(), L"DDS", kLoadingPicture))
+        << "the copy lost other resources";
+    ExpectErrorBoxOnEveryMonitorAndEndOnInput(saverPath);
+}
+
+void ExpectErrorBoxOnEveryMonitorAndEndOnInput(const std::wstring& saverPath) {
     SetCursorPos(100, 100);
     RunningProgram saver(saverPath, L"/s");
     ASSERT_TRUE(saver.started());

@@ -158,5 +158,37 @@ TEST_F(TwoMonitors, LeaveBlackKeepsTheSecondMonitorBlackAndAKeyEndsBoth) {
     ExpectEndsWithoutWindows(saver);
 }
 
+// Pointer moves over the monitor left black end the saver as they do anywhere: the host counts
+// distinct positions and the sixth ends it. The moves are handed to the black monitor's window
+// as its window procedure reads them (on this rig, pointer moves made with SendInput reach no
+// saver window under Wine, although the pointer does move onto the black monitor).
+TEST_F(TwoMonitors, SixPointerMovesOverTheBlackMonitorEndBoth) {
+    StoredSettingOverride leaveBlack(L"Screen 2", L"Leave Black", 1);
+    ASSERT_TRUE(leaveBlack.ok());
+    RunningProgram saver(BuiltSaverPath(), L"/s");
+    ASSERT_TRUE(saver.started());
+    const std::vector<HWND> windows = WaitForSaverWindows(saver, monitors_.size());
+    ExpectWindowsCoverTheMonitors(windows);
+    if (HasFatalFailure()) return;
+    // Moves count only once the devices are set up; the scene on the first monitor shows that.
+    const RECT first = InShot(monitors_[0]), second = InShot(monitors_[1]);
+    const Picture shot =
+        WaitForScreen(saver, VirtualScreen, [&](const Picture& picture) { return MostlyDrawn(picture, first, 0.8); },
+                      kTwoScenesLimitMs);
+    ASSERT_TRUE(MostlyDrawn(shot, first, 0.8)) << "the first monitor shows no scene";
+    ASSERT_TRUE(AllBlack(shot, second)) << "the monitor left black shows something";
+
+    HWND black = windows[1];
+    auto moveTo = [&](int x, int y) { return PostMessageW(black, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)) != FALSE; };
+    // Three distinct positions (a move of the real pointer may count as one more): the saver
+    // goes on.
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(moveTo(100 + step * 20, 100));
+    EXPECT_TRUE(saver.StillRunningAfter(2000)) << "the saver ended before the sixth distinct position";
+    // The same position again does not count; three more distinct ones make six.
+    ASSERT_TRUE(moveTo(140, 100));
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(moveTo(140, 130 + step * 20));
+    ExpectEndsWithoutWindows(saver);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -169,4 +169,59 @@ TEST(FrameLoopWine, TestWindowModeDrawsFramesThroughTheLoop) {
     EXPECT_EQ(0u, saver.DrawUnitCount()) << "units are torn down when the window closes";
 }
 
+// The host in preview mode inside a parent window of this process, with an application that
+// clears every frame to one colour and later to another, reading its device's pixels back; the
+// parent then goes away, as when the control panel closes its preview.
+class PreviewSaver : public CD3DScreensaver {
+public:
+    HRESULT Start(HWND parent) {
+        return InitializeWithCommandLine(GetModuleHandleW(nullptr),
+                                         L"Glimmerwick.scr /p " + std::to_wstring(reinterpret_cast<uintptr_t>(parent)));
+    }
+
+    HRESULT DrawFrame() override {
+        ++frames;
+        if (IDirect3DDevice9* device = CurrentDevice()) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, frames < 10 ? D3DCOLOR_XRGB(20, 90, 250) : D3DCOLOR_XRGB(250, 60, 20),
+                          1.0f, 0);
+            backBuffer = CurrentBackBufferDesc();
+        }
+        drawingRect = CurrentDrawingRect();
+        // What the device of the preview holds after the clear. (The screen cannot be read: Wine
+        // draws Direct3D into a child window through a hidden X window of its own.)
+        if (frames == 9 || frames == 17) (frames == 9 ? firstShown : laterShown) = BackBufferCentre(CurrentDevice());
+        if (frames == 18) PostMessageW(GetParent(MainWindow()), WM_CLOSE, 0, 0);
+        return S_OK;
+    }
+
+    int frames = 0;
+    D3DSURFACE_DESC backBuffer{};
+    RECT drawingRect{};
+    uint32_t firstShown = 0, laterShown = 0;  // 0xRRGGBB
+};
+
+TEST(FrameLoopWine, PreviewModeDrawsFramesThroughTheLoop) {
+    HWND parent = MakeWindow(152, 112);
+    ASSERT_TRUE(parent);
+    PreviewSaver saver;
+    ASSERT_EQ(S_OK, saver.Start(parent));
+    ASSERT_FALSE(saver.InErrorMode()) << std::hex << saver.ErrorCode();
+    ASSERT_TRUE(saver.MainWindow());
+    EXPECT_EQ(parent, GetParent(saver.MainWindow()));
+    const UINT_PTR guard = SetTimer(nullptr, 0, 20000, CloseStuckSaver);
+    EXPECT_EQ(0, saver.Run());
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(IsWindow(parent)) << "the run ended before the parent went away";
+    EXPECT_FALSE(saver.InErrorMode()) << std::hex << saver.ErrorCode();
+    EXPECT_EQ(18, saver.frames);
+    EXPECT_EQ(152u, saver.backBuffer.Width) << "the back buffer takes the preview's size";
+    EXPECT_EQ(112u, saver.backBuffer.Height);
+    EXPECT_EQ(152, saver.drawingRect.right);
+    EXPECT_EQ(112, saver.drawingRect.bottom);
+    // Each frame is drawn anew: the colour the application cleared to at the time.
+    EXPECT_TRUE(gwtest::ColorNear(0x145AFAu, saver.firstShown)) << std::hex << saver.firstShown;
+    EXPECT_TRUE(gwtest::ColorNear(0xFA3C14u, saver.laterShown)) << std::hex << saver.laterShown;
+    EXPECT_EQ(0u, saver.DrawUnitCount()) << "units are torn down when the preview window goes";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,126 @@ TEST(GlyphFont, MeasuredSizesMatch) {
     ASSERT_EQ(D3D_OK, font->GetDescW(&desc));
     EXPECT_STREQ(L"Arial", desc.FaceName);
     EXPECT_EQ(UINT(FW_BOLD), desc.Weight);
+}
+
+// Glyphs handed out one by one and drawn by the caller at pen position plus offset, advanced by
+// GDI's widths, give what GDI draws for the whole line; the library's font (where present)
+// reports the same rectangles and offsets.
+TEST(GlyphFont, GlyphDataPlacesEachGlyphWhereGdiDrawsIt) {
+    TestDevice device(kWidth, kHeight);
+    ASSERT_TRUE(device.ok());
+    ComPtr<ID3DXFont> font = MakeFont(device.device());
+    ASSERT_TRUE(font);
+    HDC dc = font->GetDC();
+    const int length = int(std::wcslen(kText));
+    std::vector<WORD> glyphs(length);
+    ASSERT_NE(GDI_ERROR, GetGlyphIndicesW(dc, kText, length, glyphs.data(), 0));
+    ComPtr<ID3DXFont> library;
+    if (D3dxLibrary::Process().Available())
+        D3dxLibrary::Process().CreateFontW(device.device(), 32, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, 0, 0, 0, L"Arial",
+                                           library.GetAddressOf());
+
+    IDirect3DDevice9* d = device.device();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    d->BeginScene();
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    const POINT origin{10, 12};
+    LONG pen = origin.x;
+    for (int i = 0; i < length; ++i) {
+        SCOPED_TRACE(i);
+        ComPtr<IDirect3DTexture9> sheet;
+        RECT box{};
+        POINT offset{};
+        ASSERT_EQ(D3D_OK, font->GetGlyphData(glyphs[i], sheet.GetAddressOf(), &box, &offset));
+        ASSERT_TRUE(sheet);
+        D3DSURFACE_DESC desc{};
+        sheet->GetLevelDesc(0, &desc);
+        ASSERT_TRUE(box.left >= 0 && box.top >= 0 && UINT(box.right) <= desc.Width && UINT(box.bottom) <= desc.Height);
+        // The border texels around the ink are transparent.
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, sheet->LockRect(0, &locked, &box, D3DLOCK_READONLY));
+        const auto texel = [&](LONG x, LONG y) {
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+        };
+        for (LONG x = 0; x < box.right - box.left; ++x) {
+            EXPECT_EQ(0u, texel(x, 0) >> 24);
+            EXPECT_EQ(0u, texel(x, box.bottom - box.top - 1) >> 24);
+        }
+        sheet->UnlockRect(0);
+        if (library && kText[i] != L' ') {  // the library under Wine leaves a blank glyph's data unset
+            RECT theirBox{};
+            POINT theirOffset{};
+            ComPtr<IDirect3DTexture9> theirSheet;
+            ASSERT_EQ(D3D_OK, library->GetGlyphData(glyphs[i], theirSheet.GetAddressOf(), &theirBox, &theirOffset));
+            // Its rectangle under Wine is the bare ink; ours keeps a transparent texel around it.
+            EXPECT_EQ(theirBox.right - theirBox.left + 2, box.right - box.left);
+            EXPECT_EQ(theirBox.bottom - theirBox.top + 2, box.bottom - box.top);
+            EXPECT_EQ(theirOffset.x, offset.x);
+            EXPECT_EQ(theirOffset.y, offset.y);
+        }
+        const float left = float(pen + offset.x) - 0.5f, top = float(origin.y + offset.y) - 0.5f;
+        const float right = left + float(box.right - box.left), bottom = top + float(box.bottom - box.top);
+        const float u0 = float(box.left) / desc.Width, v0 = float(box.top) / desc.Height;
+        const float u1 = float(box.right) / desc.Width, v1 = float(box.bottom) / desc.Height;
+        const struct { float x, y, z, rhw, u, v; } quad[4] = {
+            {left, top, 0, 1, u0, v0}, {right, top, 0, 1, u1, v0}, {left, bottom, 0, 1, u0, v1}, {right, bottom, 0, 1, u1, v1}};
+        d->SetTexture(0, sheet.Get());
+        d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+        ABC widths{};
+        ASSERT_TRUE(GetCharABCWidthsI(dc, glyphs[i], 1, nullptr, &widths));
+        pen += widths.abcA + LONG(widths.abcB) + widths.abcC;
+    }
+    d->SetTexture(0, nullptr);
+    d->EndScene();
+    const std::vector<uint32_t> drawn = device.ReadBackBuffer();
+    device.SaveBackBuffer(gwtest::ArtefactPath(L"glyph_font_glyph_data.png"));
+
+    // GDI's drawing of the same line with its top left at the origin.
+    const RECT line{origin.x, origin.y, LONG(kWidth), LONG(kHeight)};
+    const std::vector<int> expected = GdiBrightness(line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+    // The glyphs lie where GDI draws them: the drawing matches GDI's best unshifted, and closely.
+    const auto meanDifference = [&](int dx, int dy) {
+        long difference = 0;
+        for (int y = 1; y < int(kHeight) - 1; ++y)
+            for (int x = 1; x < int(kWidth) - 1; ++x)
+                difference += std::abs(gwtest::Green(drawn[y * kWidth + x]) - expected[(y + dy) * kWidth + x + dx]);
+        return double(difference) / ((kWidth - 2) * (kHeight - 2));
+    };
+    const double unshifted = meanDifference(0, 0);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx || dy) {
+                EXPECT_LT(unshifted * 2, meanDifference(dx, dy)) << dx << "," << dy;
+            }
+        }
+    }
+    EXPECT_LT(unshifted, 2.0) << "mean brightness difference per pixel";
+    int litDrawn = 0, litExpected = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        litDrawn += gwtest::Green(drawn[i]) > 128;
+        litExpected += expected[i] > 128;
+    }
+    ASSERT_GT(litExpected, 100);
+    // GDI's grey levels per glyph are a little lighter than its anti-aliased line.
+    EXPECT_NEAR(litExpected, litDrawn, litExpected / 10);
+
+    // Glyphs are drawn once and then handed out again; preloading draws them ahead.
+    RECT again{};
+    ASSERT_EQ(D3D_OK, font->GetGlyphData(glyphs[0], nullptr, &again, nullptr));
+    RECT first{};
+    font->GetGlyphData(glyphs[0], nullptr, &first, nullptr);
+    EXPECT_TRUE(EqualRect(&again, &first));
+    EXPECT_EQ(D3D_OK, font->PreloadTextW(L"xyz", -1));
+    EXPECT_EQ(D3D_OK, font->PreloadCharacters(L'a', L'f'));
+    EXPECT_EQ(D3DERR_INVALIDCALL, font->GetGlyphData(0x10000, nullptr, nullptr, nullptr));
 }
 
 }  // namespace
