@@ -10,20 +10,11 @@
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
 
 namespace e2e {
 namespace {
-
-std::wstring ScenePath(const std::wstring& name) {
-    std::string source = __FILE__;
-    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/";
-    std::wstring path(source.begin(), source.end());
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path + name;
-}
 
 bool IsArcBlue(uint32_t c) { return Blue(c) > 200 && Green(c) > 110 && Red(c) < 150; }
 bool IsFlowerPink(uint32_t c) { return Red(c) > 190 && Green(c) > 70 && Green(c) < 160 && Blue(c) > 110 && Blue(c) < 200; }
@@ -39,17 +30,10 @@ RECT Part(const Picture& shot, double left, double top, double right, double bot
 }
 
 TEST(StaticsScene, TextArcFlowersAndSparkStandInPlaceAndTheFireballComesAndGoes) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Statics.scr");
-    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"statics.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"statics.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
 
     // The picture (1024 x 640) fills the window's width: fractions of it are fractions of the
     // fitted picture's band, which sits in the middle of the client area.
@@ -86,10 +70,7 @@ TEST(StaticsScene, TextArcFlowersAndSparkStandInPlaceAndTheFireballComesAndGoes)
         for (int x = 0; x < later.Width(); ++x) changed += later.Pixel(x, y) != gone.Pixel(x, y) ? 1 : 0;
     EXPECT_GT(changed, static_cast<size_t>(later.Width()) * later.Height() / 400) << "nothing moved";
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace
