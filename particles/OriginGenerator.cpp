@@ -38,7 +38,7 @@ void EmitterParticle::Step(float d) {
     for (const EmitterBehaviour& behaviour : behaviours) behaviour.Apply(*this, d);
 }
 
-DS_ParticleOriginGenerator::DS_ParticleOriginGenerator() = default;
+DS_ParticleOriginGenerator::DS_ParticleOriginGenerator() { SetDefaultPictures({kPictureId}); }
 
 DS_ParticleOriginGenerator::DS_ParticleOriginGenerator(const DS_ParticleOriginGenerator& other)
     : DS_StaticGenerator(other),

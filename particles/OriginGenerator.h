@@ -59,6 +59,8 @@ class DS_ParticleOriginGenerator : public DS_StaticGenerator {
 public:
     static constexpr const wchar_t* kClassName = L"DS_ParticleOriginGenerator";
     static constexpr int32_t kCurrentVersion = 1;
+    // A soft round light (common resource 202).
+    static constexpr int32_t kPictureId = 202;
     static constexpr float kLifetimeScale = 0.04f;
     static constexpr float kSpeedScale = 0.02f;
     // Pixels per second of a new particle.
