@@ -250,6 +250,7 @@ png PNG24:"$media/meadow.png" -size 1024x640 gradient:'#28305c-#f09858' \
 #   232  bolt_core.png    a lightning core strip: white along its length, fading across
 #   233  bolt_glow.png    a lightning glow strip: a soft band across
 #   234  bolt_cap.png     the glow at a bolt's ends: a soft round spot
+#   235  trail.png        a shooting star's trail: a thin streak brightening towards its head
 # The plant sways by shifting its picture sideways inside the quad, so the picture keeps a
 # clear margin at both sides that the sway never uncovers.
 RANDOM=230
@@ -293,3 +294,12 @@ png PNG32:"$here/bolt_glow.png" -size 64x64 xc:white \
 # --- 234: lightning end glow -------------------------------------------------------------------
 png PNG32:"$here/bolt_cap.png" -size 64x64 xc:white \
   \( -size 64x64 radial-gradient:white-black -evaluate pow 2.0 \) -alpha off -compose copy_opacity -composite
+
+# --- 235: shooting-star trail -----------------------------------------------------------------
+# Laid along a line from its start to its end: faint at the start, a bright head at the end.
+png PNG32:"$here/trail.png" -size 256x12 xc:'#fff8e0' \
+  \( \( -size 12x256 gradient:black-white -rotate -90 -evaluate pow 2.5 \) \
+     \( -size 256x12 gradient:black-white \( +clone -flip \) -compose multiply -composite -evaluate multiply 4 \) \
+     -compose multiply -composite \
+     \( -size 256x12 xc:black -fill white -draw "circle 248,6 248,1" -blur 0x2 \) -compose lighten -composite \) \
+  -alpha off -compose copy_opacity -composite

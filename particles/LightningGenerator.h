@@ -51,7 +51,7 @@ public:
     // Points of one bolt at most: passes beyond this are not made (2^(g+1) points).
     static constexpr int kMaxPasses = 10;
     // Branch slots of one level at most.
-    static constexpr uint32_t kMaxBranches = 256;
+    static constexpr uint32_t kMaxBranches = 64;
 
     DS_LightningGN();
     DS_LightningGN(const DS_LightningGN& other);

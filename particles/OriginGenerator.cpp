@@ -85,8 +85,14 @@ void DS_ParticleOriginGenerator::Step(float d) {
     }
     accumulator_ += d;
     while (interval < accumulator_) {
+        // A full emitter owes nothing more; this also ends the loop where the interval is too
+        // small to change the accumulator.
+        if (particles_.size() >= kMaxParticles) {
+            accumulator_ = 0.0f;
+            break;
+        }
         accumulator_ -= interval;
-        if (particles_.size() < kMaxParticles) particles_.push_back(NewParticle());
+        particles_.push_back(NewParticle());
     }
 }
 

@@ -377,17 +377,18 @@ TEST(LightningBolts, OnePassWithoutJaggednessCutsTheCorners) {
     }
 }
 
-TEST(LightningBolts, MidpointsMoveSidewaysByAtMostJTimesTheSegment) {
-    // One pass before smoothing is visible through the smoothed points: the midpoint M lies
-    // between points 1 and 2, at y = (0.33 y1 + 0.67 y2)… here: the largest |y| is bounded.
+TEST(LightningBolts, AMidpointMovesSidewaysByARandomShareOfJTimesTheSegment) {
+    // One pass over (0, 0)-(300, 0): the midpoint moves by s × 300 across, s the first random
+    // value in [0, J] after seeding, and the smoothing leaves it two thirds of that at most.
     for (unsigned jagged : {0u, 25u, 100u}) {
         DS_LightningGN bolt = MakeBolt(1, jagged);
-        bolt.Strike();
         const float J = jagged * 0.004f;
+        std::srand(42);
+        const float s = RandomRange(0.0f, J);
+        bolt.Strike();
         float largest = 0.0f;
         for (const BoltPoint& p : bolt.Tree()) largest = std::max(largest, std::fabs(p.position.y));
-        EXPECT_LE(largest, J * 150.0f + 1e-3f) << jagged;
-        if (jagged == 0) EXPECT_EQ(largest, 0.0f);
+        EXPECT_NEAR(largest, 0.67f * 300.0f * s, 1e-3f) << jagged;
     }
 }
 
@@ -502,6 +503,21 @@ TEST(LightningBolts, FlickerWhileVisible) {
         highest = std::max(highest, b);
     }
     EXPECT_GT(highest - lowest, 0.3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged document's rate cannot make an emitter loop for ever or grow without bound.
+TEST(EmitterMotion, AHugeRateFillsTheEmitterAndStops) {
+    DS_ParticleOriginGenerator origin;
+    origin.EmissionRate().Set(4000000000u);
+    origin.Lifetime().Set(5000);
+    origin.Step(0.2f);
+    EXPECT_EQ(origin.Particles().size(), DS_ParticleOriginGenerator::kMaxParticles);
+    origin.Step(0.2f);
+    EXPECT_EQ(origin.Particles().size(), DS_ParticleOriginGenerator::kMaxParticles);
 }
 
 }  // namespace
