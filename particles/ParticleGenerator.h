@@ -4,6 +4,7 @@
 #include <d3dx9math.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "particles/ParticlesObj.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "particles/ParticleGenerator.h"
 #include "platform/CurrentDevice.h"

@@ -276,7 +276,7 @@ DS_LightningGN MakeBolt(const LinkKey& white) {
 }
 
 TEST_F(GeneratorsOnLayer, ALightningBoltGlowsAlongItsPathAndSurvivesAReset) {
-    for (int blendMode : {0, 1, 3}) {
+    for (int blendMode : {0, 1, 2, 3}) {
         SCOPED_TRACE(blendMode);
         DS_LightningGN bolt = MakeBolt(white_);
         bolt.BlendMode().Set(blendMode);
@@ -284,7 +284,7 @@ TEST_F(GeneratorsOnLayer, ALightningBoltGlowsAlongItsPathAndSurvivesAReset) {
         auto& generator = static_cast<DS_LightningGN&>(static_cast<DS_ParticlesObj&>(*object).Generator());
         ASSERT_TRUE(generator.GeneratorEffect()) << "the lightning effect did not load: " << EffectLogText();
         ASSERT_TRUE(generator.RenderTarget());
-        EXPECT_EQ(object->UsesSceneTexture(), blendMode == 1);
+        EXPECT_EQ(object->UsesSceneTexture(), blendMode == 1 || blendMode == 2);
         object->Advance(0.1f);
         const std::wstring mode = std::to_wstring(blendMode);
         const auto first = Draw(*object, L"generator-lightning-" + mode + L".png");
