@@ -305,3 +305,62 @@ convert -size 256x128 xc:black -fill none -stroke '#6a40ff' -strokewidth 10 -dra
   -stroke '#d8d0ff' -strokewidth 3 -draw "$sparks" -blur 0x1 -stroke white -strokewidth 1 -draw "$sparks" -alpha off "$spark_rgb"
 png PNG32:"$media/spark_strip.png" "$spark_rgb" \( +clone -colorspace gray -level 0,65% \) -alpha off -compose copy_opacity -composite
 rm -f "$spark_rgb"
+# --- particle generators ----------------------------------------------------------------------
+#   230  plant.png        a fern with three flowers, foot at the bottom middle, clear margins
+#   231  smoke.png        a soft, lumpy puff of smoke
+#   232  bolt_core.png    a lightning core strip: white along its length, fading across
+#   233  bolt_glow.png    a lightning glow strip: a soft band across
+#   234  bolt_cap.png     the glow at a bolt's ends: a soft round spot
+#   235  trail.png        a shooting star's trail: a thin streak brightening towards its head
+# The plant sways by shifting its picture sideways inside the quad, so the picture keeps a
+# clear margin at both sides that the sway never uncovers.
+RANDOM=230
+fronds=""
+for side in -1 1; do
+  for k in 0 1 2 3 4; do
+    y=$((238 - 38 * k)); len=$((58 - 9 * k)); bend=$((18 + RANDOM % 10))
+    tipx=$((128 + side * len)); tipy=$((y - bend))
+    fronds+="path 'M 128,$y C $((128 + side * len / 3)),$((y - bend - 6)) $((128 + side * 2 * len / 3)),$((y - bend - 4)) $tipx,$tipy' "
+  done
+done
+png PNG32:"$here/plant.png" -size 256x256 xc:none \
+  -stroke '#2f6a24' -strokewidth 5 -fill none -draw "path 'M 128,255 C 126,190 132,120 127,34'" \
+  -stroke '#3f8a2c' -strokewidth 9 -draw "$fronds" \
+  -stroke '#6fb84a' -strokewidth 3 -draw "$fronds" \
+  -stroke none -fill '#f4c8e8' -draw "circle 127,30 127,16" -draw "circle 86,120 86,110" -draw "circle 170,92 170,82" \
+  -fill '#e070b0' -draw "circle 127,30 127,22" -draw "circle 86,120 86,114" -draw "circle 170,92 170,86" \
+  -fill '#ffe27a' -draw "circle 127,30 127,26" -draw "circle 86,120 86,117" -draw "circle 170,92 170,89" \
+  -blur 0x0.6 -gravity center -background none -extent 384x256
+
+# --- 231: smoke puff ---------------------------------------------------------------------------
+# Seeded cloudy noise inside a soft round edge; pale grey, denser in the middle.
+png PNG32:"$here/smoke.png" \( -size 128x128 xc:'#e8e4e0' \) \
+  \( -seed 231 -size 128x128 plasma:grey50-grey50 -colorspace gray -blur 0x5 -auto-level \
+     \( -size 128x128 radial-gradient:white-black -evaluate pow 1.1 \) -compose multiply -composite -level 0,45% \) \
+  -alpha off -compose copy_opacity -composite
+
+# --- 232: lightning core -----------------------------------------------------------------------
+# White along the whole length (the strip repeats along a bolt), opaque in the middle and
+# fading to nothing at both sides.
+png PNG32:"$here/bolt_core.png" -size 64x32 xc:white \
+  \( -size 32x32 gradient:black-white \( +clone -flip \) -compose multiply -composite -evaluate multiply 4 -evaluate pow 0.6 -resize 64x32! \) \
+  -alpha off -compose copy_opacity -composite
+
+# --- 233: lightning glow -----------------------------------------------------------------------
+# A soft band: brightest down the middle, a long gentle fall-off to both sides.
+png PNG32:"$here/bolt_glow.png" -size 64x64 xc:white \
+  \( -size 64x64 gradient:black-white \( +clone -flip \) -compose multiply -composite -evaluate multiply 4 -evaluate pow 2.2 \) \
+  -alpha off -compose copy_opacity -composite
+
+# --- 234: lightning end glow -------------------------------------------------------------------
+png PNG32:"$here/bolt_cap.png" -size 64x64 xc:white \
+  \( -size 64x64 radial-gradient:white-black -evaluate pow 2.0 \) -alpha off -compose copy_opacity -composite
+
+# --- 235: shooting-star trail -----------------------------------------------------------------
+# Laid along a line from its start to its end: faint at the start, a bright head at the end.
+png PNG32:"$here/trail.png" -size 256x12 xc:'#fff8e0' \
+  \( \( -size 12x256 gradient:black-white -rotate -90 -evaluate pow 2.5 \) \
+     \( -size 256x12 gradient:black-white \( +clone -flip \) -compose multiply -composite -evaluate multiply 4 \) \
+     -compose multiply -composite \
+     \( -size 256x12 xc:black -fill white -draw "circle 248,6 248,1" -blur 0x2 \) -compose lighten -composite \) \
+  -alpha off -compose copy_opacity -composite

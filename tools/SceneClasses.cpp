@@ -73,3 +73,24 @@ const PackableClass<DS_StaticTextConstructor, DS_ABObj_Constructor> kStaticTextC
 
 }  // namespace
 }  // namespace gwpack
+
+// Particle generators.
+#include "particles/LightningGenerator.h"
+#include "particles/OriginGenerator.h"
+#include "particles/PlantGenerator.h"
+#include "particles/SingleRectGenerator.h"
+#include "particles/SmokeGenerator.h"
+#include "particles/StringGenerator.h"
+
+namespace gwpack {
+namespace {
+
+const PackableClass<DS_SingleRectGN, DS_ABObj_Constructor> kSingleRectGN;
+const PackableClass<DS_Plant, DS_ABObj_Constructor> kPlant;
+const PackableClass<DS_ParticleOriginGenerator, DS_ABObj_Constructor> kParticleOriginGenerator;
+const PackableClass<DS_Smoke, DS_ABObj_Constructor> kSmoke;
+const PackableClass<DS_StringGenerator, DS_ABObj_Constructor> kStringGenerator;
+const PackableClass<DS_LightningGN, DS_ABObj_Constructor> kLightningGN;
+
+}  // namespace
+}  // namespace gwpack

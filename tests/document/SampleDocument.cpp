@@ -14,6 +14,13 @@
 #include "particles/GlowEffectCtrl.h"
 #include "particles/StaticObjects.h"
 #include "particles/StaticTextConstructor.h"
+// Particle generators.
+#include "particles/LightningGenerator.h"
+#include "particles/OriginGenerator.h"
+#include "particles/PlantGenerator.h"
+#include "particles/SingleRectGenerator.h"
+#include "particles/SmokeGenerator.h"
+#include "particles/StringGenerator.h"
 
 namespace sample {
 
@@ -57,6 +64,13 @@ GW_SAMPLE_REAL(DS_DischargeConstructor);
 GW_SAMPLE_REAL(DS_DischargeFXConstructor);
 GW_SAMPLE_REAL(DS_ExplosionConstructor);
 GW_SAMPLE_REAL(DS_StaticTextConstructor);
+// Particle generators.
+GW_SAMPLE_REAL(DS_SingleRectGN);
+GW_SAMPLE_REAL(DS_Plant);
+GW_SAMPLE_REAL(DS_ParticleOriginGenerator);
+GW_SAMPLE_REAL(DS_Smoke);
+GW_SAMPLE_REAL(DS_StringGenerator);
+GW_SAMPLE_REAL(DS_LightningGN);
 #undef GW_SAMPLE_REAL
 
 namespace {
@@ -137,6 +151,37 @@ void AddStatics(Slide& slide) {
     slide.visuals.push_back(std::move(text));
 }
 
+// Each generator at values other than its defaults.
+void AddGenerators(Slide& slide) {
+    auto rect = std::make_unique<Real<DS_SingleRectGN>>();
+    rect->object.Quad().corners[1].Store(D3DXVECTOR3(10.0f, 20.0f, 0.5f));
+    rect->object.Position().Set(D3DXVECTOR3(3.0f, 4.0f, 0.0f));
+    rect->object.FlipVertical().Set(1);
+    slide.visuals.push_back(std::move(rect));
+    auto plant = std::make_unique<Real<DS_Plant>>();
+    plant->object.WindMagnitude().Set(77);
+    plant->object.Opacity().Set(80);
+    slide.visuals.push_back(std::move(plant));
+    auto origin = std::make_unique<Real<DS_ParticleOriginGenerator>>();
+    origin->object.EmissionRate().Set(23);
+    origin->object.Sector().Set(200);
+    slide.visuals.push_back(std::move(origin));
+    auto smoke = std::make_unique<Real<DS_Smoke>>();
+    smoke->object.Drift().Set(61);
+    smoke->object.SecondColour().Set(0x102030);
+    slide.visuals.push_back(std::move(smoke));
+    auto string = std::make_unique<Real<DS_StringGenerator>>();
+    string->object.End().Set(D3DXVECTOR3(400.0f, 300.0f, 0.0f));
+    string->object.BlendMode().Set(3);
+    slide.visuals.push_back(std::move(string));
+    auto bolt = std::make_unique<Real<DS_LightningGN>>();
+    bolt->object.Passes().Set(5);
+    bolt->object.Branches().Set(3);
+    bolt->object.Jaggedness().Set(40);
+    bolt->object.Variation().Set(1);
+    slide.visuals.push_back(std::move(bolt));
+}
+
 }  // namespace
 GW_REGISTER_READER_FACTORY(ButterflyReader, Butterfly::kClassName);
 GW_REGISTER_READER_FACTORY(ClockReader, Clock::kClassName);
@@ -204,6 +249,7 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
         copy->speed.Store(5);
         slide->visuals.push_back(std::move(copy));
         if (s == 1) AddSwimmersAndAtmosphere(*slide);
+        if (s == 1) AddGenerators(*slide);
         if (s == 1) {
             auto butterfly = std::make_unique<Butterfly>();
             butterfly->name.Store(L"Butterflies");
