@@ -11,20 +11,11 @@
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
 
 namespace e2e {
 namespace {
-
-std::wstring ScenePath(const std::wstring& name) {
-    std::string source = __FILE__;
-    source = source.substr(0, source.find_last_of("/\\") + 1) + "../../scenes/";
-    std::wstring path(source.begin(), source.end());
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path + name;
-}
 
 struct Mean {
     int red = 0, green = 0, blue = 0;
@@ -70,17 +61,10 @@ size_t Differences(const Picture& a, const Picture& b, const RECT& area) {
 }
 
 TEST(GeneratorsScene, FernsSwayAndLightningStrikesTheSmokingTree) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Generators.scr");
-    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"generators.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"generators.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
 
     // The garden: ferns stand in the lower half and sway (their tops move between frames).
     auto garden = [](const Picture& shot) {
@@ -116,10 +100,7 @@ TEST(GeneratorsScene, FernsSwayAndLightningStrikesTheSmokingTree) {
     const RECT aboveTree{strike.Width() / 8, 0, strike.Width() / 2, strike.Height() * 11 / 20};
     EXPECT_GE(CountWhere(strike, aboveTree, IsSmokeGrey), 300u) << "no smoke above the tree";
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace
