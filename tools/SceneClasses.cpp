@@ -24,6 +24,14 @@
 #include "particles/GrassConstructor.h"
 #include "particles/LightingConstructor.h"
 #include "particles/SparkleConstructor.h"
+// Distortions, waterfall and fire.
+#include "effects/BendFX.h"
+#include "effects/ExpandFX.h"
+#include "effects/FireFX.h"
+#include "effects/MoveFX.h"
+#include "effects/RadialWaveFX.h"
+#include "effects/RotationFX.h"
+#include "effects/WaterfallFX.h"
 
 namespace gwpack {
 namespace {
@@ -58,6 +66,14 @@ const PackableClass<DS_LightingConstructor, DS_ABObj_Constructor> kLightingConst
 const PackableClass<DS_GrassConstructor, DS_ABObj_Constructor> kGrassConstructor;
 const PackableClass<DS_SparkleConstructor, DS_ABObj_Constructor> kSparkleConstructor;
 const PackableClass<DS_GodRayConstructor, DS_ABObj_Constructor> kGodRayConstructor;
+// Distortions, waterfall and fire.
+const PackableClass<DS_MoveFX, DS_ABObj_Constructor> kMoveFX;
+const PackableClass<DS_ExpandFX, DS_ABObj_Constructor> kExpandFX;
+const PackableClass<DS_RadialWaveFX, DS_ABObj_Constructor> kRadialWaveFX;
+const PackableClass<DS_RotationFX, DS_ABObj_Constructor> kRotationFX;
+const PackableClass<DS_BendFX, DS_ABObj_Constructor> kBendFX;
+const PackableClass<DS_WaterfallFX, DS_ABObj_Constructor> kWaterfallFX;
+const PackableClass<DS_FireFX, DS_ABObj_Constructor> kFireFX;
 
 }  // namespace
 }  // namespace gwpack
