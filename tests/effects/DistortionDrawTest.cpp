@@ -134,7 +134,7 @@ TEST_F(DistortionOnDevice, ExpandMovesPointsAwayFromTheCentreAndContractionTowar
         DS_ExpandFX expand;
         expand.Expansion().Set(c.expansion);
         expand.Contraction().Set(c.contraction);
-        expand.Centre().Set(D3DXVECTOR3(400, 300, 0));
+        expand.Centre().Set(D3DXVECTOR3(300, 350, 0));  // off the middle
         const auto objects = RenderObjects({&expand});
         auto& drawn = static_cast<DS_ExpandFX&>(Drawn(objects));
         float now = 0.0f;
@@ -143,7 +143,7 @@ TEST_F(DistortionOnDevice, ExpandMovesPointsAwayFromTheCentreAndContractionTowar
         // Expected from the amount the clone computed.
         const float a = drawn.Amount() > 0 ? drawn.Amount() : 0.0f, b = drawn.Amount() > 0 ? 0.0f : -drawn.Amount();
         const float k = (1.0f + b) / (1.0f + a);
-        const Point right = Moved(pixels, 600, 300), up = Moved(pixels, 400, 150);
+        const Point right = Moved(pixels, 500, 350), up = Moved(pixels, 300, 200);
         EXPECT_NEAR(right.x, 200.0f * (1.0f - k), kTolerance);
         EXPECT_NEAR(right.x, c.outward, 2 * kTolerance);
         EXPECT_NEAR(right.y, 0.0f, kTolerance);
