@@ -39,8 +39,8 @@ PixelShader Distorted = asm
 {
     ps_2_0
     def c15, 1, 0.5, 0, 0
-    def c13, -1.5500992e-006, -2.1701389e-005, 0.0026041667, 0.00026041668
-    def c14, -0.020833334, -0.125, 1, 0.5
+    def c13, 0.75, 0.5, 1.2732395, -0.40528473
+    def c14, 0.225, 0, 0, 0
     def c12, 0.15915494, 0.5, 6.2831853, -3.1415927
     def c11, 0.000001, 100, 0, 0
     dcl t0.xy
@@ -55,10 +55,16 @@ PixelShader Distorted = asm
     rcp r2.z, r2.y
     mul r3.x, r2.z, c2.x
     mad r3.x, r3.x, c12.x, -c4.x
-    add r3.x, r3.x, c12.y
-    frc r3.x, r3.x
-    mad r3.x, r3.x, c12.z, c12.w
-    sincos r4.xy, r3.x, c13, c14
+    add r3.xy, r3.x, c13
+    frc r3.xy, r3
+    mad r3.xy, r3, c12.z, c12.w
+    max r5.xy, r3, -r3
+    mul r4.xy, r3, r5
+    mul r4.xy, r4, c13.w
+    mad r4.xy, r3, c13.z, r4
+    max r5.xy, r4, -r4
+    mad r5.xy, r4, r5, -r4
+    mad r4.xy, r5, c14.x, r4
     mul_sat r2.w, r2.z, c11.y
     mul r4.y, r4.y, r2.w
     mul r4.y, r4.y, c3.x
@@ -78,8 +84,8 @@ PixelShader DistortedOverScene = asm
 {
     ps_2_0
     def c15, 1, 0.5, 0, 0
-    def c13, -1.5500992e-006, -2.1701389e-005, 0.0026041667, 0.00026041668
-    def c14, -0.020833334, -0.125, 1, 0.5
+    def c13, 0.75, 0.5, 1.2732395, -0.40528473
+    def c14, 0.225, 0, 0, 0
     def c12, 0.15915494, 0.5, 6.2831853, -3.1415927
     def c11, 0.000001, 100, 0, 0
     dcl t0.xy
@@ -94,10 +100,16 @@ PixelShader DistortedOverScene = asm
     rcp r2.z, r2.y
     mul r3.x, r2.z, c2.x
     mad r3.x, r3.x, c12.x, -c4.x
-    add r3.x, r3.x, c12.y
-    frc r3.x, r3.x
-    mad r3.x, r3.x, c12.z, c12.w
-    sincos r4.xy, r3.x, c13, c14
+    add r3.xy, r3.x, c13
+    frc r3.xy, r3
+    mad r3.xy, r3, c12.z, c12.w
+    max r5.xy, r3, -r3
+    mul r4.xy, r3, r5
+    mul r4.xy, r4, c13.w
+    mad r4.xy, r3, c13.z, r4
+    max r5.xy, r4, -r4
+    mad r5.xy, r4, r5, -r4
+    mad r4.xy, r5, c14.x, r4
     mul_sat r2.w, r2.z, c11.y
     mul r4.y, r4.y, r2.w
     mul r4.y, r4.y, c3.x

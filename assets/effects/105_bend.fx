@@ -36,8 +36,8 @@ PixelShader Distorted = asm
 {
     ps_2_0
     def c15, 1, 0.5, 0, 0
-    def c13, -1.5500992e-006, -2.1701389e-005, 0.0026041667, 0.00026041668
-    def c14, -0.020833334, -0.125, 1, 0.5
+    def c13, 0.75, 0.5, 1.2732395, -0.40528473
+    def c14, 0.225, 0, 0, 0
     def c12, 0.15915494, 0.5, 6.2831853, -3.1415927
     dcl t0.xy
     dcl_2d s0
@@ -52,10 +52,17 @@ PixelShader Distorted = asm
     rcp r1.z, r1.y
     mad r1.w, r1.z, c3.x, c15.x
     mul r3.x, r1.w, c2.x
-    mad r3.x, r3.x, c12.x, c12.y
-    frc r3.x, r3.x
-    mad r3.x, r3.x, c12.z, c12.w
-    sincos r4.xy, r3.x, c13, c14
+    mul r3.x, r3.x, c12.x
+    add r3.xy, r3.x, c13
+    frc r3.xy, r3
+    mad r3.xy, r3, c12.z, c12.w
+    max r5.xy, r3, -r3
+    mul r4.xy, r3, r5
+    mul r4.xy, r4, c13.w
+    mad r4.xy, r3, c13.z, r4
+    max r5.xy, r4, -r4
+    mad r5.xy, r4, r5, -r4
+    mad r4.xy, r5, c14.x, r4
     mul r5.x, r0.x, r4.x
     mad r5.x, r0.y, -r4.y, r5.x
     mul r5.y, r0.x, r4.y
@@ -76,8 +83,8 @@ PixelShader DistortedOverScene = asm
 {
     ps_2_0
     def c15, 1, 0.5, 0, 0
-    def c13, -1.5500992e-006, -2.1701389e-005, 0.0026041667, 0.00026041668
-    def c14, -0.020833334, -0.125, 1, 0.5
+    def c13, 0.75, 0.5, 1.2732395, -0.40528473
+    def c14, 0.225, 0, 0, 0
     def c12, 0.15915494, 0.5, 6.2831853, -3.1415927
     dcl t0.xy
     dcl_2d s0
@@ -92,10 +99,17 @@ PixelShader DistortedOverScene = asm
     rcp r1.z, r1.y
     mad r1.w, r1.z, c3.x, c15.x
     mul r3.x, r1.w, c2.x
-    mad r3.x, r3.x, c12.x, c12.y
-    frc r3.x, r3.x
-    mad r3.x, r3.x, c12.z, c12.w
-    sincos r4.xy, r3.x, c13, c14
+    mul r3.x, r3.x, c12.x
+    add r3.xy, r3.x, c13
+    frc r3.xy, r3
+    mad r3.xy, r3, c12.z, c12.w
+    max r5.xy, r3, -r3
+    mul r4.xy, r3, r5
+    mul r4.xy, r4, c13.w
+    mad r4.xy, r3, c13.z, r4
+    max r5.xy, r4, -r4
+    mad r5.xy, r4, r5, -r4
+    mad r4.xy, r5, c14.x, r4
     mul r5.x, r0.x, r4.x
     mad r5.x, r0.y, -r4.y, r5.x
     mul r5.y, r0.x, r4.y
