@@ -281,7 +281,9 @@ houses=""
 x=0
 while [ "$x" -lt 1024 ]; do
   w=$((70 + RANDOM % 50)); h=$((120 + RANDOM % 90)); top=$((470 - h))
-  colour=$(printf '#%02x%02x%02x' $((90 + RANDOM % 120)) $((50 + RANDOM % 90)) $((40 + RANDOM % 80)))
+  # The numbers are drawn here, not inside $(...): a subshell draws from a fresh seed.
+  red=$((90 + RANDOM % 120)); green=$((50 + RANDOM % 90)); blue=$((40 + RANDOM % 80))
+  colour=$(printf '#%02x%02x%02x' "$red" "$green" "$blue")
   houses+="fill $colour rectangle $x,$top $((x + w - 4)),470 fill #2a1c18 polygon $((x - 4)),$top $((x + w / 2 - 2)),$((top - 36)) $((x + w)),$top "
   for wy in $((top + 18)) $((top + 62)); do
     [ $((wy + 26)) -lt 460 ] && houses+="fill #ffd98a rectangle $((x + 12)),$wy $((x + 30)),$((wy + 26)) rectangle $((x + w - 34)),$wy $((x + w - 16)),$((wy + 26)) "
