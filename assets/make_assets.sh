@@ -364,3 +364,72 @@ png PNG32:"$here/trail.png" -size 256x12 xc:'#fff8e0' \
      -compose multiply -composite \
      \( -size 256x12 xc:black -fill white -draw "circle 248,6 248,1" -blur 0x2 \) -compose lighten -composite \) \
   -alpha off -compose copy_opacity -composite
+# === fire and distortions (8, 93) ==============================================================
+
+# --- 93: flame pattern -------------------------------------------------------------------------
+# Upright flame tongues of different heights side by side, their foot on the bottom row, soft and
+# brightest at the foot. Tongues that cross the left or right edge are drawn on the other side
+# too, so that the pattern tiles across. The fire effect reads the red channel as intensity.
+RANDOM=93
+tongues=""
+x=14
+while [ "$x" -lt 256 ]; do
+  w=$((11 + RANDOM % 9)); top=$((30 + RANDOM % 100)); lean=$((RANDOM % 21 - 10))
+  for dx in -256 0 256; do
+    cx=$((x + dx))
+    tongues+="path 'M $((cx - w)),256 C $((cx - w - 4)),$((top + 110)) $((cx + lean - 6)),$((top + 40)) $((cx + lean)),$top C $((cx + lean + 6)),$((top + 40)) $((cx + w + 4)),$((top + 110)) $((cx + w)),256 Z' "
+  done
+  x=$((x + 26 + RANDOM % 20))
+done
+png PNG24:"$here/flame_pattern.png" -size 256x256 xc:black -fill white -draw "$tongues" \
+  -virtual-pixel tile -blur 0x7 \
+  \( -size 256x256 gradient:'gray25-white' -evaluate pow 1.6 \) -compose multiply -composite -auto-level
+
+# --- 8: noise ----------------------------------------------------------------------------------
+# Three independent smooth noises that tile (blurred with the picture wrapped around): red and
+# green bend the flames, blue is spare.
+png PNG24:"$here/noise.png" \
+  \( -size 256x256 xc:gray50 -seed 8 +noise Random -channel R -separate +channel -virtual-pixel tile -blur 0x5 -auto-level \) \
+  \( -size 256x256 xc:gray50 -seed 108 +noise Random -channel G -separate +channel -virtual-pixel tile -blur 0x5 -auto-level \) \
+  \( -size 256x256 xc:gray50 -seed 208 +noise Random -channel B -separate +channel -virtual-pixel tile -blur 0x8 -auto-level \) -combine
+
+# --- distortions scene: a harbour at night -----------------------------------------------------
+# A row of coloured houses with lit windows along the quay, a lighthouse with its lamp, and the
+# dark water: sharp edges everywhere, so that every move of the picture shows.
+RANDOM=31
+houses=""
+x=0
+while [ "$x" -lt 1024 ]; do
+  w=$((70 + RANDOM % 50)); h=$((120 + RANDOM % 90)); top=$((470 - h))
+  # The numbers are drawn here, not inside $(...): a subshell draws from a fresh seed.
+  red=$((90 + RANDOM % 120)); green=$((50 + RANDOM % 90)); blue=$((40 + RANDOM % 80))
+  colour=$(printf '#%02x%02x%02x' "$red" "$green" "$blue")
+  houses+="fill $colour rectangle $x,$top $((x + w - 4)),470 fill #2a1c18 polygon $((x - 4)),$top $((x + w / 2 - 2)),$((top - 36)) $((x + w)),$top "
+  for wy in $((top + 18)) $((top + 62)); do
+    [ $((wy + 26)) -lt 460 ] && houses+="fill #ffd98a rectangle $((x + 12)),$wy $((x + 30)),$((wy + 26)) rectangle $((x + w - 34)),$wy $((x + w - 16)),$((wy + 26)) "
+  done
+  x=$((x + w))
+done
+png PNG24:"$media/harbour.png" -size 1024x640 gradient:'#0e3a4a-#2a5a78' \
+  -fill '#ffffffb0' -draw "circle 120,70 121,70 circle 300,40 301,40 circle 520,90 521,90 circle 880,50 881,50 circle 960,120 961,120" \
+  -draw "$houses" \
+  -fill '#e8e0d0' -draw "polygon 880,470 900,250 930,250 950,470" -fill '#c03028' -draw "rectangle 894,330 936,350 rectangle 888,400 942,420" \
+  -fill '#fff4c0' -draw "circle 915,235 915,222" \
+  -fill '#061a26' -draw "rectangle 0,470 1024,640" \
+  -stroke '#ffd98a70' -strokewidth 3 -draw "line 100,500 160,500 line 380,520 470,520 line 700,505 760,505 line 900,540 940,540"
+
+# --- distortions scene: a waterfall in a gorge at sunrise --------------------------------------
+# Warm sky between dark rock walls, a back wall with a pale fall of water down its middle into
+# a pool, a few ledges breaking the fall.
+png PNG24:"$media/gorge.png" -size 1024x640 gradient:'#c89060-#f4d8a8' \
+  -fill '#4a3e36' -draw "path 'M 250,640 C 300,400 330,240 360,120 L 680,120 C 700,260 730,420 780,640 Z'" \
+  -fill '#3a3430' -draw "path 'M 0,0 L 300,0 C 330,160 300,380 360,640 L 0,640 Z'" \
+  -fill '#2e2a28' -draw "path 'M 1024,0 L 730,0 C 700,180 740,380 690,640 L 1024,640 Z'" \
+  \( -size 170x470 gradient:'#f0f8ff-#8ab4d0' \) -geometry +432+120 -compose over -composite \
+  -fill '#5a4c40' -draw "polygon 420,260 470,252 468,266 418,272 polygon 560,380 612,372 614,386 562,392" \
+  -fill '#4a7890' -draw "ellipse 516,600 220,46 0,360" -fill '#d8ecf8' -draw "ellipse 516,588 120,16 0,360"
+
+# --- distortions scene: the night landscape's hills as a mask (red keeps them still while the
+# starry sky turns), with a soft edge along the skyline.
+png PNG24:"$media/hills_mask.png" -size 256x160 xc:black \
+  -fill red -draw "path 'M 0,118 C 40,95 75,108 105,100 C 140,90 175,110 205,103 C 230,96 245,100 256,98 L 256,160 L 0,160 Z'" -blur 0x1.5

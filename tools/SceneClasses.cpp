@@ -29,6 +29,14 @@
 #include "particles/GlowEffectCtrl.h"
 #include "particles/StaticObjects.h"
 #include "particles/StaticTextConstructor.h"
+// Distortions, waterfall and fire.
+#include "effects/BendFX.h"
+#include "effects/ExpandFX.h"
+#include "effects/FireFX.h"
+#include "effects/MoveFX.h"
+#include "effects/RadialWaveFX.h"
+#include "effects/RotationFX.h"
+#include "effects/WaterfallFX.h"
 
 namespace gwpack {
 namespace {
@@ -91,6 +99,14 @@ const PackableClass<DS_ParticleOriginGenerator, DS_ABObj_Constructor> kParticleO
 const PackableClass<DS_Smoke, DS_ABObj_Constructor> kSmoke;
 const PackableClass<DS_StringGenerator, DS_ABObj_Constructor> kStringGenerator;
 const PackableClass<DS_LightningGN, DS_ABObj_Constructor> kLightningGN;
+// Distortions, waterfall and fire.
+const PackableClass<DS_MoveFX, DS_ABObj_Constructor> kMoveFX;
+const PackableClass<DS_ExpandFX, DS_ABObj_Constructor> kExpandFX;
+const PackableClass<DS_RadialWaveFX, DS_ABObj_Constructor> kRadialWaveFX;
+const PackableClass<DS_RotationFX, DS_ABObj_Constructor> kRotationFX;
+const PackableClass<DS_BendFX, DS_ABObj_Constructor> kBendFX;
+const PackableClass<DS_WaterfallFX, DS_ABObj_Constructor> kWaterfallFX;
+const PackableClass<DS_FireFX, DS_ABObj_Constructor> kFireFX;
 
 }  // namespace
 }  // namespace gwpack

@@ -38,7 +38,7 @@ TEST(DocumentLoader, ReadsEveryPartOfTheSample) {
     EXPECT_EQ(static_cast<sample::PatternBrush&>(*first.visuals[3]).region.corners[2].Value().x, 640.0f);
     EXPECT_EQ(first.visuals[4]->Kind(), L"background copy");
     EXPECT_EQ(static_cast<sample::BackgroundCopy&>(*first.visuals[4]).rectangle.extraY.Value(), 120);
-    ASSERT_EQ(document.root->slides[1]->visuals.size(), 28u);
+    ASSERT_EQ(document.root->slides[1]->visuals.size(), 35u);
     EXPECT_EQ(document.root->slides[1]->visuals[3]->Kind(), L"pattern brush C");
     EXPECT_EQ(static_cast<sample::Flow&>(*first.visuals[2]).count.Value(), 30u);
     ASSERT_EQ(first.sounds.size(), 1u);

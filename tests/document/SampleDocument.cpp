@@ -21,6 +21,14 @@
 #include "particles/SingleRectGenerator.h"
 #include "particles/SmokeGenerator.h"
 #include "particles/StringGenerator.h"
+// Distortions, waterfall and fire.
+#include "effects/BendFX.h"
+#include "effects/ExpandFX.h"
+#include "effects/FireFX.h"
+#include "effects/MoveFX.h"
+#include "effects/RadialWaveFX.h"
+#include "effects/RotationFX.h"
+#include "effects/WaterfallFX.h"
 
 namespace sample {
 
@@ -71,6 +79,14 @@ GW_SAMPLE_REAL(DS_ParticleOriginGenerator);
 GW_SAMPLE_REAL(DS_Smoke);
 GW_SAMPLE_REAL(DS_StringGenerator);
 GW_SAMPLE_REAL(DS_LightningGN);
+// Distortions, waterfall and fire.
+GW_SAMPLE_REAL(DS_MoveFX);
+GW_SAMPLE_REAL(DS_ExpandFX);
+GW_SAMPLE_REAL(DS_RadialWaveFX);
+GW_SAMPLE_REAL(DS_RotationFX);
+GW_SAMPLE_REAL(DS_BendFX);
+GW_SAMPLE_REAL(DS_WaterfallFX);
+GW_SAMPLE_REAL(DS_FireFX);
 #undef GW_SAMPLE_REAL
 
 namespace {
@@ -182,6 +198,55 @@ void AddGenerators(Slide& slide) {
     slide.visuals.push_back(std::move(bolt));
 }
 
+// Distortions, waterfall and fire, each at values other than its defaults, over a region.
+void SetSampleRegion(DS_FX_Constructor& effect) {
+    effect.Region().corners[0].Set(D3DXVECTOR3(40, 500, 0));
+    effect.Region().corners[1].Set(D3DXVECTOR3(40, 120, 0));
+    effect.Region().corners[2].Set(D3DXVECTOR3(700, 500, 0));
+    effect.Region().corners[3].Set(D3DXVECTOR3(700, 120, 0));
+}
+
+void AddDistortions(Slide& slide) {
+    auto move = std::make_unique<Real<DS_MoveFX>>();
+    move->object.Direction().Set(135);
+    move->object.SecondDisplacement().Set(80);
+    move->object.MotionMode().Set(1);
+    slide.visuals.push_back(std::move(move));
+    auto expand = std::make_unique<Real<DS_ExpandFX>>();
+    expand->object.Contraction().Set(30);
+    expand->object.Centre().Set(D3DXVECTOR3(300, 200, 0));
+    slide.visuals.push_back(std::move(expand));
+    auto wave = std::make_unique<Real<DS_RadialWaveFX>>();
+    wave->object.Outward().Set(1);
+    wave->object.Zoom().Set(90);
+    slide.visuals.push_back(std::move(wave));
+    auto rotation = std::make_unique<Real<DS_RotationFX>>();
+    rotation->object.EffectLink().Assign(LinkKey{L"common_res.dll", 104});
+    rotation->object.EllipseRatio().Set(700);
+    rotation->object.Tilt().Set(20);
+    slide.visuals.push_back(std::move(rotation));
+    auto bend = std::make_unique<Real<DS_BendFX>>();
+    bend->object.EffectLink().Assign(LinkKey{L"common_res.dll", 105});
+    bend->object.FirstSwing().Set(60);
+    bend->object.Bend().Set(12);
+    SetSampleRegion(bend->object);
+    slide.visuals.push_back(std::move(bend));
+    auto waterfall = std::make_unique<Real<DS_WaterfallFX>>();
+    waterfall->object.EffectLink().Assign(LinkKey{L"common_res.dll", 106});
+    waterfall->object.WaveCount().Set(5);
+    waterfall->object.NoiseAmplitude().Set(120);
+    waterfall->object.NoisePicture().Assign(LinkKey{L"common_res.dll", 8});
+    waterfall->object.BaseColour().Set(0x00F0E0D0);
+    SetSampleRegion(waterfall->object);
+    slide.visuals.push_back(std::move(waterfall));
+    auto fire = std::make_unique<Real<DS_FireFX>>();
+    fire->object.FirstColour().Set(0x0040C0FF);
+    fire->object.Tiling().Set(60);
+    fire->object.Density().Set(120);
+    SetSampleRegion(fire->object);
+    slide.visuals.push_back(std::move(fire));
+}
+
 }  // namespace
 GW_REGISTER_READER_FACTORY(ButterflyReader, Butterfly::kClassName);
 GW_REGISTER_READER_FACTORY(ClockReader, Clock::kClassName);
@@ -250,6 +315,7 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
         slide->visuals.push_back(std::move(copy));
         if (s == 1) AddSwimmersAndAtmosphere(*slide);
         if (s == 1) AddGenerators(*slide);
+        if (s == 1) AddDistortions(*slide);
         if (s == 1) {
             auto butterfly = std::make_unique<Butterfly>();
             butterfly->name.Store(L"Butterflies");
