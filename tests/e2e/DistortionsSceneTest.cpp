@@ -13,8 +13,8 @@
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
 
 namespace e2e {
 namespace {
@@ -81,13 +81,6 @@ struct Slide {
 };
 
 TEST(DistortionsScene, EverySlideMovesThePictureWhereItsEffectWorks) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Distortions.scr");
-    const std::optional<FinishedRun> packed =
-        PackSaver(FixturePath(L"..\\..\\..\\scenes\\distortions.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
 
     const Slide slides[] = {
         {"harbour", {14, 58, 74}, {0, 200, 1024, 480}, false, 400, 0.10},
@@ -99,10 +92,10 @@ TEST(DistortionsScene, EverySlideMovesThePictureWhereItsEffectWorks) {
         {"campfire", {45, 50, 91}, {400, 330, 640, 560}, true, 400, 0.10},
     };
 
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"distortions.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
     for (const Slide& slide : slides) {
         SCOPED_TRACE(slide.name);
         auto shown = [&](const Picture& shot) { return MostlyDrawn(shot, WholeOf(shot)) && TopLooksLike(shot, slide.top); };
@@ -126,10 +119,7 @@ TEST(DistortionsScene, EverySlideMovesThePictureWhereItsEffectWorks) {
         }
     }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace
