@@ -243,3 +243,32 @@ png PNG24:"$media/meadow.png" -size 1024x640 gradient:'#28305c-#f09858' \
   -fill '#fff0c0' -draw "circle 300,420 300,395" \
   -fill '#2e4a24' -draw "path 'M 0,450 C 240,410 480,460 700,430 C 860,410 960,430 1024,425 L 1024,640 L 0,640 Z'" \
   -fill '#1c3016' -draw "path 'M 0,520 C 300,490 600,530 1024,500 L 1024,640 L 0,640 Z'"
+
+# === fire and distortions (8, 93) ==============================================================
+
+# --- 93: flame pattern -------------------------------------------------------------------------
+# Upright flame tongues of different heights side by side, their foot on the bottom row, soft and
+# brightest at the foot. Tongues that cross the left or right edge are drawn on the other side
+# too, so that the pattern tiles across. The fire effect reads the red channel as intensity.
+RANDOM=93
+tongues=""
+x=14
+while [ "$x" -lt 256 ]; do
+  w=$((11 + RANDOM % 9)); top=$((30 + RANDOM % 100)); lean=$((RANDOM % 21 - 10))
+  for dx in -256 0 256; do
+    cx=$((x + dx))
+    tongues+="path 'M $((cx - w)),256 C $((cx - w - 4)),$((top + 110)) $((cx + lean - 6)),$((top + 40)) $((cx + lean)),$top C $((cx + lean + 6)),$((top + 40)) $((cx + w + 4)),$((top + 110)) $((cx + w)),256 Z' "
+  done
+  x=$((x + 26 + RANDOM % 20))
+done
+png PNG24:"$here/flame_pattern.png" -size 256x256 xc:black -fill white -draw "$tongues" \
+  -virtual-pixel tile -blur 0x7 \
+  \( -size 256x256 gradient:'gray25-white' -evaluate pow 1.6 \) -compose multiply -composite -auto-level
+
+# --- 8: noise ----------------------------------------------------------------------------------
+# Three independent smooth noises that tile (blurred with the picture wrapped around): red and
+# green bend the flames, blue is spare.
+png PNG24:"$here/noise.png" \
+  \( -size 256x256 xc:gray50 -seed 8 +noise Random -channel R -separate +channel -virtual-pixel tile -blur 0x5 -auto-level \) \
+  \( -size 256x256 xc:gray50 -seed 108 +noise Random -channel G -separate +channel -virtual-pixel tile -blur 0x5 -auto-level \) \
+  \( -size 256x256 xc:gray50 -seed 208 +noise Random -channel B -separate +channel -virtual-pixel tile -blur 0x8 -auto-level \) -combine

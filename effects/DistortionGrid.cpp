@@ -25,6 +25,11 @@ bool DistortionGrid::Rebuild(const MediaQuad& region, UINT pictureWidth, UINT pi
         const D3DXVECTOR3& p = region.corners[k].Value();
         quad.corners[k] = {p.x, p.y, p.z, width > 0 ? p.x / width : 0.0f, height > 0 ? p.y / height : 0.0f};
     }
+    return Fill(quad);
+}
+
+bool DistortionGrid::Fill(const ScreenQuad& quad) {
+    if (!mesh_ || !mesh_->VertexBuffer()) return false;
     // The buffer already has the grid's size, so this only writes the vertices.
     IDirect3DDevice9* device = nullptr;
     if (mesh_->VertexBuffer()) mesh_->VertexBuffer()->GetDevice(&device);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "params/MediaQuad.h"
+#include "particles/ScreenQuad.h"
 #include "particles/IndexedMesh.h"
 #include "particles/Vertex.h"
 
@@ -22,6 +23,9 @@ public:
     // Fills the vertices from the region's four corners (x, y, z each) on a picture of the given
     // size: every corner gets u = x ÷ width and v = y ÷ height. Nothing happens without buffers.
     bool Rebuild(const MediaQuad& region, UINT pictureWidth, UINT pictureHeight);
+    // Fills the vertices from four corners of the caller's (positions and texture coordinates
+    // of its own, in ScreenQuad order). Nothing happens without buffers.
+    bool Fill(const ScreenQuad& corners);
 
     UINT Columns() const { return s_; }
     UINT Rows() const { return t_; }
