@@ -24,6 +24,12 @@
 #include "particles/GrassConstructor.h"
 #include "particles/LightingConstructor.h"
 #include "particles/SparkleConstructor.h"
+// Layer variants.
+#include "layers/FakeLake2D.h"
+#include "layers/FakeUndervater.h"
+#include "layers/FlameLight.h"
+#include "layers/GlassBallLight.h"
+#include "layers/WaterRingLight.h"
 
 namespace gwpack {
 namespace {
@@ -58,6 +64,12 @@ const PackableClass<DS_LightingConstructor, DS_ABObj_Constructor> kLightingConst
 const PackableClass<DS_GrassConstructor, DS_ABObj_Constructor> kGrassConstructor;
 const PackableClass<DS_SparkleConstructor, DS_ABObj_Constructor> kSparkleConstructor;
 const PackableClass<DS_GodRayConstructor, DS_ABObj_Constructor> kGodRayConstructor;
+// Layer variants.
+const PackableClass<FakeUndervater, DS_2D_Light> kFakeUndervater;
+const PackableClass<FakeLake2D, DS_2D_Light> kFakeLake2D;
+const PackableClass<DS_WaterRingLight, DS_2D_Light> kWaterRingLight;
+const PackableClass<DS_GlassBallLight, DS_2D_Light> kGlassBallLight;
+const PackableClass<DS_FlameLight, DS_2D_Light> kFlameLight;
 
 }  // namespace
 }  // namespace gwpack
