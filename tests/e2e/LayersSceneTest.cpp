@@ -57,11 +57,18 @@ bool ShowsGlassBall(const Picture& shot) {
     return corner.red > corner.blue + 15 && corner.red > 25 && centre.blue > centre.red + 30;
 }
 
-// The evening sky on top, the dark sea at the foot.
+bool IsSun(uint32_t c) { return Red(c) > 220 && Green(c) > 190 && Blue(c) > 110; }
+
+// The evening sky on top, the low sun (around picture point 760, 470) over the dark sea.
 bool ShowsEveningSea(const Picture& shot) {
     const Mean sky = MeanOf(shot, 0.02, 0.1, 0.1, 0.9);
     const Mean sea = MeanOf(shot, 0.9, 0.98, 0.1, 0.9);
-    return sky.blue > sky.red + 40 && sea.blue > sea.red && sea.red + sea.green + sea.blue < 330;
+    const double scale = std::min(shot.Width() / 1024.0, shot.Height() / 640.0);
+    const double left = (shot.Width() - 1024 * scale) / 2, top = (shot.Height() - 640 * scale) / 2;
+    const RECT sun{static_cast<LONG>(left + 720 * scale), static_cast<LONG>(top + 430 * scale),
+                   static_cast<LONG>(left + 800 * scale), static_cast<LONG>(top + 510 * scale)};
+    return sky.blue > sky.red + 40 && sea.red + sea.green + sea.blue < 330 &&
+           CountWhere(shot, sun, IsSun) > 40;
 }
 
 // Deep water above, sand at the foot.

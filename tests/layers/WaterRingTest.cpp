@@ -390,3 +390,27 @@ TEST_F(WaterRingOnDevice, CrossFadeToAPlainSlide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WaterRingOnDevice, DrawsInEveryPicturePosition) {
+    // A picture of other proportions than the screen, so that the positions differ.
+    const LinkKey picture = Embed(L"C:\\pictures\\wide.png", 512, 320, Checks);
+    for (int32_t mode : {0, 1}) {
+        for (int32_t position : {kStretch, kFit, kFill}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", position " << position);
+            auto ring = std::make_unique<DS_WaterRingLight>();
+            ring->SceneMode().Set(mode);
+            Activate(*ring, picture, position);
+            for (float t : {0.5f, 5.0f, 20.0f}) ring->AdvanceFrame(t);
+            const auto pixels = DrawFrame(*ring, {}, L"water_position_mode" + std::to_wstring(mode) + L"_" +
+                                                        std::to_wstring(position) + L".png");
+            size_t lit = 0;
+            for (UINT y = 150; y < 450; y += 5)
+                for (UINT x = 200; x < 600; x += 5) lit += (Pixel(pixels, x, y) & 0x00FFFFFFu) != 0;
+            EXPECT_GT(lit, 4000u) << "the water is not drawn";
+        }
+    }
+}
+
+}  // namespace
