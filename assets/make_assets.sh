@@ -433,3 +433,69 @@ png PNG24:"$media/gorge.png" -size 1024x640 gradient:'#c89060-#f4d8a8' \
 # starry sky turns), with a soft edge along the skyline.
 png PNG24:"$media/hills_mask.png" -size 256x160 xc:black \
   -fill red -draw "path 'M 0,118 C 40,95 75,108 105,100 C 140,90 175,110 205,103 C 230,96 245,100 256,98 L 256,160 L 0,160 Z'" -blur 0x1.5
+# === layer variants: glass ball (58-60), flames and heat (7, 62) and the lake's ripples =========
+
+# --- 58: glass ball shading ---------------------------------------------------------------------
+# Over the ball quad (the ball is the disc of radius 254 about the middle): clear in the middle,
+# darkening towards the rim like the edge of a glass sphere, with a deeper shadow on the lower
+# right, away from the light.
+ball_disc=$(mktemp --suffix=.png)
+convert -size 512x512 xc:black -fill white -draw "circle 256,256 256,3" -blur 0x1 "$ball_disc"
+png PNG32:"$here/ball_shading.png" -size 512x512 xc:black \
+  \( -size 508x508 radial-gradient:black-white -evaluate pow 3.2 -evaluate multiply 0.5 -background black -gravity center -extent 512x512 \
+     \( -size 720x720 radial-gradient:black-white -evaluate pow 2 -evaluate multiply 0.4 -gravity northwest -crop 512x512+40+40 +repage \) -compose plus -composite \
+     "$ball_disc" -compose multiply -composite \) \
+  -alpha off -compose copy_opacity -composite
+
+# --- 59: glass ball reflections -----------------------------------------------------------------
+# Light caught by the glass: a bright crescent along the upper-left rim, a soft window
+# reflection up left, and a faint blue glow along the lower rim.
+png PNG32:"$here/ball_reflection.png" \
+  \( -size 512x512 xc:none -fill none -stroke 'rgba(255,255,255,0.8)' -strokewidth 9 -draw "circle 256,256 256,22" \
+     \( -size 512x512 gradient:black-white -rotate -45 -gravity center -crop 512x512+0+0 +repage -flip -flop -level 45%,75% -alpha copy \) \
+     -compose dst_in -composite \) \
+  \( -size 512x512 xc:none -fill none -stroke 'rgba(170,210,255,0.5)' -strokewidth 14 -draw "circle 256,256 256,14" \
+     \( -size 512x512 gradient:black-white -level 60%,100% -alpha copy \) -compose dst_in -composite \) \
+  -compose over -composite \
+  -fill 'rgba(255,255,255,0.3)' -draw "roundrectangle 128,96 196,150 14,14" -draw "roundrectangle 206,96 256,150 14,14" \
+  -blur 0x4 \( "$ball_disc" \) -compose dst_in -composite
+rm -f "$ball_disc"
+
+# --- 60: glass ball highlight -------------------------------------------------------------------
+# A soft white cap of light for the top of the ball, brightest in its upper middle.
+png PNG32:"$here/ball_highlight.png" -size 256x128 xc:none \
+  -fill 'rgba(255,255,255,0.55)' -draw "ellipse 128,52 104,40 0,360" -blur 0x14 \
+  -fill 'rgba(255,255,255,0.5)' -draw "ellipse 128,40 60,16 0,360" -blur 0x6
+
+# --- 7: the flame layer's flame pattern ----------------------------------------------------------
+# Tall tongues close together (the layer's band is 65 % of the picture high), foot on the bottom
+# row, tiling across; red is the intensity.
+RANDOM=7
+tongues=""
+x=10
+while [ "$x" -lt 256 ]; do
+  w=$((9 + RANDOM % 8)); top=$((12 + RANDOM % 90)); lean=$((RANDOM % 25 - 12))
+  for dx in -256 0 256; do
+    cx=$((x + dx))
+    tongues+="path 'M $((cx - w)),256 C $((cx - w - 3)),$((top + 120)) $((cx + lean - 5)),$((top + 50)) $((cx + lean)),$top C $((cx + lean + 5)),$((top + 50)) $((cx + w + 3)),$((top + 120)) $((cx + w)),256 Z' "
+  done
+  x=$((x + 20 + RANDOM % 16))
+done
+png PNG24:"$here/flame_tongues.png" -size 256x256 xc:black -fill white -draw "$tongues" \
+  -virtual-pixel tile -blur 0x6 \
+  \( -size 256x256 gradient:'gray20-white' -evaluate pow 1.4 \) -compose multiply -composite -auto-level
+
+# --- 62: heat shimmer bump picture ---------------------------------------------------------------
+# Red and green are two smooth tiled noises around the middle grey, stretched upwards like
+# rising air; the heat distortion reads them as offsets.
+png PNG24:"$here/heat_bump.png" \
+  \( -size 256x64 xc:gray50 -seed 62 +noise Random -channel R -separate +channel -virtual-pixel tile -blur 0x3 -auto-level -resize 256x256! \) \
+  \( -size 256x64 xc:gray50 -seed 162 +noise Random -channel G -separate +channel -virtual-pixel tile -blur 0x3 -auto-level -resize 256x256! \) \
+  \( -size 256x256 xc:gray50 \) -combine
+
+# --- layers scene: the lake's ripple map (stored with the lake as its bump map) ----------------
+# A normal map of soft, wide ripples: red and green around the middle grey, tiled.
+png PNG24:"$media/lake_ripples.png" \
+  \( -size 64x256 xc:gray50 -seed 23 +noise Random -channel R -separate +channel -virtual-pixel tile -blur 0x3 -auto-level -resize 256x256! \) \
+  \( -size 64x256 xc:gray50 -seed 123 +noise Random -channel G -separate +channel -virtual-pixel tile -blur 0x3 -auto-level -resize 256x256! \) \
+  \( -size 256x256 xc:gray50 \) -combine

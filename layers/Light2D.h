@@ -133,6 +133,10 @@ protected:
     void LoadPicture();
     // Places the picture on a surface of the given size for the given position.
     void PlacePicture(float width, float height, int32_t position, bool keepSize);
+    // What GetSceneTexture hands the objects (and a variant's own finishing pass) next.
+    void SetSceneTexture(IDirect3DTexture9* texture) { sceneTexture_ = texture; }
+    // The picture quad, for variants that draw it with a texture of their own.
+    DS_SimpleMesh<DX_V::XYZUV>& MutablePictureMesh() { return pictureMesh_; }
 
 private:
     int32_t reserved_ = 0;

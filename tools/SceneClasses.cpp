@@ -37,6 +37,12 @@
 #include "effects/RadialWaveFX.h"
 #include "effects/RotationFX.h"
 #include "effects/WaterfallFX.h"
+// Layer variants.
+#include "layers/FakeLake2D.h"
+#include "layers/FakeUndervater.h"
+#include "layers/FlameLight.h"
+#include "layers/GlassBallLight.h"
+#include "layers/WaterRingLight.h"
 
 namespace gwpack {
 namespace {
@@ -107,6 +113,12 @@ const PackableClass<DS_RotationFX, DS_ABObj_Constructor> kRotationFX;
 const PackableClass<DS_BendFX, DS_ABObj_Constructor> kBendFX;
 const PackableClass<DS_WaterfallFX, DS_ABObj_Constructor> kWaterfallFX;
 const PackableClass<DS_FireFX, DS_ABObj_Constructor> kFireFX;
+// Layer variants.
+const PackableClass<FakeUndervater, DS_2D_Light> kFakeUndervater;
+const PackableClass<FakeLake2D, DS_2D_Light> kFakeLake2D;
+const PackableClass<DS_WaterRingLight, DS_2D_Light> kWaterRingLight;
+const PackableClass<DS_GlassBallLight, DS_2D_Light> kGlassBallLight;
+const PackableClass<DS_FlameLight, DS_2D_Light> kFlameLight;
 
 }  // namespace
 }  // namespace gwpack

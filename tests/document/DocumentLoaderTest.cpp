@@ -8,6 +8,8 @@
 
 #include "document/DocumentLoader.h"
 #include "document/StreamWriter.h"
+#include "layers/FakeLake2D.h"
+#include "layers/FlameLight.h"
 #include "tests/document/SampleDocument.h"
 #include "tests/support/RoundTrip.h"
 
@@ -24,7 +26,7 @@ TEST(DocumentLoader, ReadsEveryPartOfTheSample) {
     const Document document = Load(bytes);
     EXPECT_EQ(document.header, L"QRT v 4.0.0");
     ASSERT_NE(document.root, nullptr);
-    ASSERT_EQ(document.root->slides.size(), 2u);
+    ASSERT_EQ(document.root->slides.size(), 7u);
     const auto& first = *document.root->slides[0];
     EXPECT_EQ(first.name.Value(), L"Slide 1");
     EXPECT_EQ(first.valueA.Value(), 5ul);
@@ -44,6 +46,13 @@ TEST(DocumentLoader, ReadsEveryPartOfTheSample) {
     ASSERT_EQ(first.sounds.size(), 1u);
     EXPECT_EQ(first.sounds[0]->Kind(), L"sound");
     EXPECT_EQ(document.root->slides[1]->layer->Kind(), L"plain");
+    // The layer variants, one slide each, read by their own readers.
+    const wchar_t* variants[] = {L"FakeUndervater", L"FakeLake2D", L"DS_WaterRingLight", L"DS_GlassBallLight",
+                                 L"DS_FlameLight"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(document.root->slides[2 + i]->layer->Kind(), variants[i]);
+    EXPECT_EQ(static_cast<sample::RealLayer<FakeLake2D>&>(*document.root->slides[3]->layer).object.Horizon().Value(), 60u);
+    EXPECT_EQ(static_cast<sample::RealLayer<DS_FlameLight>&>(*document.root->slides[6]->layer).object.FlameHeight().Value(),
+              30u);
     ASSERT_EQ(document.root->audio.size(), 1u);
     EXPECT_EQ(document.root->audio[0]->stamp, 0x123456789ll);
     ASSERT_NE(document.resources, nullptr);
@@ -67,7 +76,7 @@ TEST(DocumentLoader, DocumentOpensWithHeaderAndRootHeader) {
     EXPECT_EQ(std::memcmp(bytes.data(), opening, sizeof opening), 0);
     EXPECT_EQ(bytes[0x1A + 3], 0x12);                 // "DS_SlideShow_Light" is 18 units
     EXPECT_EQ(bytes[0x42], 1);                        // its version
-    EXPECT_EQ(bytes[0x46], 2);                        // two slides
+    EXPECT_EQ(bytes[0x46], 7);                        // seven slides
     const DocumentOutline outline = ReadDocumentOutline(bytes.data(), bytes.size());
     EXPECT_EQ(outline.header, L"QRT v 4.0.0");
     EXPECT_EQ(outline.root.name, L"DS_SlideShow_Light");
@@ -79,7 +88,7 @@ TEST(DocumentLoader, AnyHeaderTextIsAccepted) {
         const Document document = Load(sample::BuildDocument(64, header));
         EXPECT_EQ(document.header, header);
         ASSERT_NE(document.root, nullptr);
-        EXPECT_EQ(document.root->slides.size(), 2u);
+        EXPECT_EQ(document.root->slides.size(), 7u);
     }
 }
 
@@ -135,7 +144,7 @@ TEST(DocumentLoader, ReadsResource107OfAModule) {
     EXPECT_EQ(std::memcmp(block.data, bytes.data(), bytes.size()), 0);
     const Document document = LoadDocumentFromModule<sample::Show, sample::Resources>(module.get());
     ASSERT_NE(document.root, nullptr);
-    EXPECT_EQ(document.root->slides.size(), 2u);
+    EXPECT_EQ(document.root->slides.size(), 7u);
     ASSERT_NE(document.resources, nullptr);
 }
 

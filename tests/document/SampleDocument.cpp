@@ -1,6 +1,11 @@
 #include "tests/document/SampleDocument.h"
 
 #include "document/StreamWriter.h"
+#include "layers/FakeLake2D.h"
+#include "layers/FakeUndervater.h"
+#include "layers/FlameLight.h"
+#include "layers/GlassBallLight.h"
+#include "layers/WaterRingLight.h"
 #include "particles/BirdConstructor.h"
 #include "particles/FishConstructor.h"
 #include "particles/FogConstructor.h"
@@ -88,6 +93,17 @@ GW_SAMPLE_REAL(DS_BendFX);
 GW_SAMPLE_REAL(DS_WaterfallFX);
 GW_SAMPLE_REAL(DS_FireFX);
 #undef GW_SAMPLE_REAL
+
+// Layer variants.
+#define GW_SAMPLE_REAL_LAYER(T)                                          \
+    using T##Reader = IOF_Virtual_ReaderT_II<RealLayer<T>, Layer>; \
+    GW_REGISTER_READER_FACTORY(T##Reader, T::kClassName)
+GW_SAMPLE_REAL_LAYER(FakeUndervater);
+GW_SAMPLE_REAL_LAYER(FakeLake2D);
+GW_SAMPLE_REAL_LAYER(DS_WaterRingLight);
+GW_SAMPLE_REAL_LAYER(DS_GlassBallLight);
+GW_SAMPLE_REAL_LAYER(DS_FlameLight);
+#undef GW_SAMPLE_REAL_LAYER
 
 namespace {
 
@@ -252,6 +268,50 @@ GW_REGISTER_READER_FACTORY(ButterflyReader, Butterfly::kClassName);
 GW_REGISTER_READER_FACTORY(ClockReader, Clock::kClassName);
 GW_REGISTER_READER_FACTORY(Objects3DIn2DReader, Objects3DIn2D::kClassName);
 
+namespace {
+
+// One slide for each layer variant, each layer at values other than its defaults.
+void AddLayerVariantSlides(Show& show) {
+    std::vector<std::unique_ptr<Layer>> layers;
+    auto underwater = std::make_unique<RealLayer<FakeUndervater>>();
+    underwater->object.UnderwaterEffect().Amplitude().Store(90);
+    underwater->object.UnderwaterEffect().Speed().Store(40);
+    layers.push_back(std::move(underwater));
+    auto lake = std::make_unique<RealLayer<FakeLake2D>>();
+    lake->object.Horizon().Store(60);
+    lake->object.TintColour().Store(0x00336699);
+    lake->object.ReflectionSize().Store(2);
+    lake->object.Key().Assign({0x0A0B0C0D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}});
+    lake->object.Name() = L"ripples";
+    layers.push_back(std::move(lake));
+    auto ring = std::make_unique<RealLayer<DS_WaterRingLight>>();
+    ring->object.SceneMode().Store(1);
+    ring->object.DropRate().Store(45);
+    ring->object.Damping().Store(70);
+    layers.push_back(std::move(ring));
+    auto ball = std::make_unique<RealLayer<DS_GlassBallLight>>();
+    ball->object.BallSize().Store(70);
+    ball->object.OuterMode().Store(1);
+    ball->object.BallOffset().Store(POINT{-20, 15});
+    ball->object.TopColour().Store(0x00402010);
+    ball->object.Shading2().Assign(LinkKey{L"C:\\pictures\\forest.jpg", 7});
+    layers.push_back(std::move(ball));
+    auto flames = std::make_unique<RealLayer<DS_FlameLight>>();
+    flames->object.HeatOn().Store(0);
+    flames->object.FlameHeight().Store(30);
+    flames->object.Fire().FirstColour().Store(0x0020A0FF);
+    flames->object.Heat().strength.Store(60);
+    layers.push_back(std::move(flames));
+    for (auto& layer : layers) {
+        auto slide = std::make_shared<Slide>();
+        slide->name.Store(layer->Kind());
+        slide->layer = std::move(layer);
+        show.slides.push_back(std::move(slide));
+    }
+}
+
+}  // namespace
+
 ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, uint8_t seed, const std::wstring& path) {
     ResourceRecord record;
     record.id = id;
@@ -338,6 +398,7 @@ std::vector<uint8_t> BuildDocument(size_t recordBytes, const std::wstring& heade
         slide->sounds.push_back(std::move(sound));
         show.slides.push_back(std::move(slide));
     }
+    AddLayerVariantSlides(show);
     auto audio = std::make_shared<AudioFile>();
     audio->path = L"music.mp3";
     audio->stamp = 0x123456789ll;

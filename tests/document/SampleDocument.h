@@ -135,6 +135,19 @@ public:
     std::wstring Kind() const override { return kClassName; }
 };
 
+// A layer variant of the player's own in the sample: its real reader and writer, under its
+// class name, in the sample's layer family.
+template <class T>
+class RealLayer : public Layer {
+public:
+    static constexpr const wchar_t* kClassName = T::kClassName;
+    static constexpr int32_t kCurrentVersion = T::kCurrentVersion;
+    T object;
+    void ReadBody(DS_IOF_Virtual& s, int32_t version) { gw::ReadBody(object, s, version); }
+    void Write(DS_IOF_Virtual& s) const override { object.Write(s); }
+    std::wstring Kind() const override { return kClassName; }
+};
+
 class Sound : public Constructor {
 public:
     static constexpr const wchar_t* kClassName = L"DS_WAV_Constructor";
