@@ -12,8 +12,8 @@
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/PlayedScene.h"
 #include "tests/e2e/RunningProgram.h"
-#include "tests/e2e/SaverCopy.h"
 
 namespace e2e {
 namespace {
@@ -99,17 +99,10 @@ size_t Differing(const Picture& a, const Picture& b) {
 }
 
 TEST(LayersScene, EveryLayerVariantPlaysInTurn) {
-    TemporaryFolder folder;
-    ASSERT_TRUE(folder.ok());
-    const std::wstring saverPath = folder.File(L"Layers.scr");
-    const std::optional<FinishedRun> packed = PackSaver(ScenePath(L"layers.json"), saverPath);
-    ASSERT_TRUE(packed) << "the packer did not finish";
-    ASSERT_EQ(packed->exitCode, 0u) << packed->output;
-
-    RunningProgram saver(saverPath, L"/t");
-    ASSERT_TRUE(saver.started());
-    HWND window = saver.WaitForWindow(IsSaverWindow);
-    ASSERT_TRUE(window);
+    PlayedScene scene(ScenePath(L"layers.json"));
+    ASSERT_EQ(scene.Failure(), "");
+    const RunningProgram& saver = scene.Program();
+    HWND window = scene.Window();
 
     struct Slide {
         const char* name;
@@ -133,10 +126,7 @@ TEST(LayersScene, EveryLayerVariantPlaysInTurn) {
         EXPECT_GT(Differing(shot, later), 200u) << "the slide stands still";
     }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const std::optional<DWORD> exitCode = saver.WaitForExit();
-    ASSERT_TRUE(exitCode) << "still running after the window was closed";
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(scene.Close(), "");
 }
 
 }  // namespace
