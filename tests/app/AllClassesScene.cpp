@@ -61,7 +61,8 @@ std::vector<uint8_t> Pack(const gwpack::Json& scene) {
 
 bool IsFileField(const std::string& key) {
     if (key.size() >= 7 && key.compare(key.size() - 7, 7, "Picture") == 0) return true;
-    for (const char* file : {"Mask", "Mesh", "BodyMesh", "MeshFile", "TextureFile", "Wav", "Pattern"})
+    // (A mask, and the files a stream of 3D objects carries itself, take paths only.)
+    for (const char* file : {"Mesh", "BodyMesh", "Wav", "Pattern"})
         if (key == file) return true;
     return false;
 }
