@@ -109,7 +109,7 @@ HRESULT MonitorScene::Load(const DocumentSource& source) {
 
 void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     if (!slideShow_ || !device) return;
-    slideShow_->AdvanceFrame(time);
+    slideShow_->AdvanceFrame(clock_.SceneTime(time));
     if (SUCCEEDED(device->BeginScene())) slideShow_->DrawFrame(false);
     device->EndScene();
 }

@@ -9,6 +9,7 @@
 #include "particles/Frame.h"
 #include "particles/ScreenQuad.h"
 #include "particles/SimpleMesh.h"
+#include "app/SceneClock.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
 #include "scene/SlideShowDocument.h"
@@ -79,6 +80,8 @@ private:
     DS_Frame spareNode_;
     std::unique_ptr<DS_DocResManager> resources_;
     AudioPlaylist playlist_;
+    // Shields the scene from the application clock's jumps.
+    SceneClock clock_;
     MediaPlayerControl* player_;
     bool loaded_ = false;
     bool splashShown_ = false;

@@ -54,6 +54,13 @@ void CodeGrid::SetCounter(uint32_t& cell, int32_t counter) {
 
 void CodeGrid::MarkSpinners() {
     // "Spinner count" counts one more than the cells it marks; 0 marks none, like 1.
+    // Eight random picks per cell leave a cell unmarked once in three thousand: a count beyond
+    // that marks them all at once, so that a stored count in the billions cannot stall the
+    // layer in billions of draws.
+    if (spinnerCount_ > 1 && spinnerCount_ - 1 >= uint64_t{8} * cells_.size()) {
+        for (uint32_t& cell : cells_) cell |= kSpinnerBit;
+        return;
+    }
     for (uint32_t i = 1; i < spinnerCount_; ++i) {
         const uint32_t column = static_cast<uint32_t>(std::rand()) % columns_;
         const uint32_t row = static_cast<uint32_t>(std::rand()) % rows_;

@@ -27,11 +27,15 @@ bool FormatIsPlayablePcm(const WAVEFORMATEX& f) {
     if (f.nChannels == 0) return false;
     if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16 && f.wBitsPerSample != 24 && f.wBitsPerSample != 32)
         return false;
-    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
-    // A header whose derived sizes disagree with its own fields cannot be trusted for the
-    // buffer layout or the duration.
-    if (f.nBlockAlign != f.nChannels * (f.wBitsPerSample / 8)) return false;
-    return uint64_t{f.nAvgBytesPerSec} == uint64_t{f.nSamplesPerSec} * f.nBlockAlign;
+    return f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+}
+
+// Files written by careless tools carry a wrong byte rate or block align; the layout of PCM
+// samples follows from channels and bits alone, so both are derived from those (a buffer made
+// with the stored ones would be refused or play at the wrong length).
+void DeriveSizes(WAVEFORMATEX& f) {
+    f.nBlockAlign = static_cast<WORD>(f.nChannels * (f.wBitsPerSample / 8));
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
 }
 
 }  // namespace
@@ -51,12 +55,14 @@ std::optional<WaveData> ParseWave(const uint8_t* bytes, size_t size) {
     MMCKINFO riff{};
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     if (mmioDescend(file.get(), &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR) return std::nullopt;
-    if (ChunkEnd(riff) > size) return std::nullopt;
+    // A RIFF length past the end of the file (common in the wild: a length never fixed up, or
+    // one counting a lost tail) ends at the file's end; the chunks inside must still fit.
+    const uint64_t riffEnd = std::min<uint64_t>(ChunkEnd(riff), size);
 
     MMCKINFO fmt{};
     fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
     if (mmioDescend(file.get(), &fmt, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return std::nullopt;
-    if (fmt.cksize < kPcmFormatSize || ChunkEnd(fmt) > ChunkEnd(riff)) return std::nullopt;
+    if (fmt.cksize < kPcmFormatSize || ChunkEnd(fmt) > riffEnd) return std::nullopt;
 
     WaveData wave;
     // A 16-byte chunk has no cbSize: reading 18 bytes would take two bytes of the next chunk.
@@ -64,6 +70,7 @@ std::optional<WaveData> ParseWave(const uint8_t* bytes, size_t size) {
     if (mmioRead(file.get(), reinterpret_cast<HPSTR>(&wave.format), formatBytes) != formatBytes) return std::nullopt;
     wave.format.cbSize = 0;
     if (!FormatIsPlayablePcm(wave.format)) return std::nullopt;
+    DeriveSizes(wave.format);
 
     if (mmioSeek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
     riff = MMCKINFO{};
@@ -72,7 +79,7 @@ std::optional<WaveData> ParseWave(const uint8_t* bytes, size_t size) {
     MMCKINFO data{};
     data.ckid = mmioFOURCC('d', 'a', 't', 'a');
     if (mmioDescend(file.get(), &data, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return std::nullopt;
-    if (ChunkEnd(data) > ChunkEnd(riff) || ChunkEnd(data) > size) return std::nullopt;
+    if (ChunkEnd(data) > riffEnd) return std::nullopt;
     if (data.cksize < DSBSIZE_MIN || data.cksize > DSBSIZE_MAX) return std::nullopt;
     if (data.cksize % wave.format.nBlockAlign != 0) return std::nullopt;
 

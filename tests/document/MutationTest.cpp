@@ -10,46 +10,18 @@
 #include "document/DocumentLoader.h"
 #include "document/StreamWriter.h"
 #include "tests/document/SampleDocument.h"
+#include "tests/support/GuardedBytes.h"
 
 namespace {
 
-// A copy of a document placed so that its last byte is the last byte of a page and the page
-// after it is inaccessible: a read one byte past the document ends the test program.
-class GuardedCopy {
-public:
-    explicit GuardedCopy(const std::vector<uint8_t>& bytes) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        const size_t page = info.dwPageSize;
-        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        if (!base_) return;
-        DWORD old = 0;
-        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
-        data_ = base_ + dataPages * page - bytes.size();
-        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-        size_ = bytes.size();
-    }
-    ~GuardedCopy() {
-        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
-    }
-    GuardedCopy(const GuardedCopy&) = delete;
-    GuardedCopy& operator=(const GuardedCopy&) = delete;
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
+using gwtest::GuardedBytes;
 
 enum class Outcome { Loaded, Unreadable, Other };
 
 // Loads a variant; a variant that loads must also write back into a document that loads to
 // the same bytes again (the objects it produced are whole).
 Outcome LoadVariant(const std::vector<uint8_t>& bytes, std::string& problem) {
-    GuardedCopy copy(bytes);
+    GuardedBytes copy(bytes);
     if (!copy.data()) {
         problem = "no memory for the guarded copy";
         return Outcome::Other;
@@ -150,7 +122,7 @@ TEST(DocumentMutation, DamagedBytesLoadOrAreUnreadable) {
 // The guard itself: reading the byte after a guarded copy must fault, or the checks above
 // would prove nothing.
 TEST(DocumentMutation, GuardPageStopsReadsPastTheEnd) {
-    GuardedCopy copy(std::vector<uint8_t>(10, 1));
+    GuardedBytes copy(std::vector<uint8_t>(10, 1));
     ASSERT_NE(copy.data(), nullptr);
     MEMORY_BASIC_INFORMATION info{};
     ASSERT_NE(VirtualQuery(copy.data() + copy.size(), &info, sizeof info), 0u);

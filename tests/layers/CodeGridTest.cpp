@@ -167,6 +167,19 @@ TEST(CodeGrid, SpinnerCountMarksOneCellFewer) {
     EXPECT_LE(spinners, 4u);  // spinner count − 1 picks, repeats allowed
 }
 
+// Counts far beyond the cells (a damaged or absurd stored count) mark every cell without
+// drawing a pick for each.
+TEST(CodeGrid, HugeSpinnerCountsMarkEveryCell) {
+    for (uint32_t count : {4000000000u, 0xFFFFFFFFu, 8u * 25u + 1u}) {
+        std::srand(1);
+        CodeGrid grid(CodeGridSettings{16, 1, count, 0, 1, 6}, 64, 64);
+        ASSERT_EQ(grid.Columns() * grid.Rows(), 25u);
+        for (uint32_t r = 0; r < grid.Rows(); ++r)
+            for (uint32_t c = 0; c < grid.Columns(); ++c)
+                EXPECT_TRUE(grid.Cell(c, r) & CodeGrid::kSpinnerBit) << count << ": " << c << "," << r;
+    }
+}
+
 }  // namespace
 
 namespace {

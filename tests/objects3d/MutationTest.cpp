@@ -15,36 +15,12 @@
 #include "objects3d/Array3DIn2D.h"
 #include "objects3d/ButterflyConstructor.h"
 #include "objects3d/ClockConstructor.h"
+#include "tests/support/GuardedBytes.h"
 #include "tests/support/RoundTrip.h"
 
 namespace {
 
-// Bytes whose last one is the last of a page before an inaccessible page.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        const size_t page = info.dwPageSize;
-        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old = 0;
-        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
-        data_ = base_ + dataPages * page - bytes.size();
-        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-        size_ = bytes.size();
-    }
-    ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
+using gwtest::GuardedBytes;
 
 enum class Outcome { Read, Refused };
 

@@ -14,6 +14,7 @@
 #include "platform/MeshEntry.h"
 #include "platform/XFileReader.h"
 #include "tests/platform/XFileFixtures.h"
+#include "tests/support/GuardedBytes.h"
 #include "tests/support/TestDevice.h"
 
 using Microsoft::WRL::ComPtr;
@@ -22,34 +23,10 @@ using xfixture::Text;
 
 namespace {
 
-// A copy whose last byte is the last byte of a page before an inaccessible page: a read one
-// byte past the image ends the test program.
-class GuardedImage {
-public:
-    explicit GuardedImage(const std::vector<uint8_t>& bytes) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        const size_t page = info.dwPageSize;
-        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old = 0;
-        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
-        data_ = base_ + dataPages * page - bytes.size();
-        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-        size_ = bytes.size();
-    }
-    ~GuardedImage() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedImage(const GuardedImage&) = delete;
-    GuardedImage& operator=(const GuardedImage&) = delete;
-    XFileResult Read() const { return ReadXFileMesh(data_, size_); }
-
-private:
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
-
-XFileResult ReadGuarded(const std::vector<uint8_t>& bytes) { return GuardedImage(bytes).Read(); }
+XFileResult ReadGuarded(const std::vector<uint8_t>& bytes) {
+    const gwtest::GuardedBytes copy(bytes);
+    return ReadXFileMesh(copy.data(), copy.size());
+}
 
 // A triangle as its corners' positions and texture coordinates, rotated so that the smallest
 // corner comes first (the same triangle with the same winding compares equal).

@@ -82,3 +82,34 @@ TEST_F(Capture, MutedPrimaryBufferSilencesPlayingSounds) {
     EXPECT_GT(PeakOfNextSecond(), 0.6) << "heard again at full volume";
     sound->SetActive(false);
 }
+
+// A file from the wild with every sloppiness the reader forgives at once (wrong byte rate and
+// block align, a RIFF length past the end, an unknown chunk and a pad byte after the data) is
+// heard like the clean one; a file the reader refuses (floating-point samples) stays silent and
+// its object plays on without a buffer.
+TEST_F(Capture, SloppyFilesAreHeardAndRefusedOnesStaySilent) {
+    SCOPED_TRACE(capture_.Describe());
+    Bytes sloppy = LoudWave(0.25f);
+    Put16(sloppy, kBlockAlignAt, 1);
+    Put32(sloppy, kAvgBytesAt, 12345);
+    const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O', 0};
+    sloppy.insert(sloppy.end(), list.begin(), list.end());
+    Put32(sloppy, kRiffSizeAt, static_cast<uint32_t>(sloppy.size() + 1000));
+    Bytes refused = LoudWave(0.25f);
+    Put16(refused, kTagAt, 3);
+
+    auto heard = SoundFor(*ConstructorFor(sloppy));
+    ASSERT_TRUE(heard);
+    heard->SetActive(true);
+    heard->Advance(0.03f);
+    EXPECT_GT(PeakOfNextSecond(), 0.6) << "the sloppy file is heard";
+    heard->SetActive(false);
+    EXPECT_LT(PeakOfNextSecond(), 0.01);
+
+    auto silent = SoundFor(*ConstructorFor(refused));
+    ASSERT_TRUE(silent);
+    silent->SetActive(true);
+    silent->Advance(0.03f);
+    EXPECT_LT(PeakOfNextSecond(), 0.01) << "the refused file stays silent";
+    silent->SetActive(false);
+}

@@ -70,23 +70,4 @@ Bytes SquareWave(uint32_t rate, uint16_t channels, float seconds, float frequenc
     return bytes;
 }
 
-GuardedBytes::GuardedBytes(const Bytes& bytes) : size_(bytes.size()) {
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    const size_t page = info.dwPageSize;
-    const size_t pages = (bytes.size() + page - 1) / page;
-    block_ = VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!block_) throw std::runtime_error("VirtualAlloc failed");
-    auto* base = static_cast<uint8_t*>(block_);
-    DWORD old = 0;
-    VirtualProtect(base + pages * page, page, PAGE_NOACCESS, &old);
-    uint8_t* start = base + pages * page - bytes.size();
-    if (!bytes.empty()) std::memcpy(start, bytes.data(), bytes.size());
-    data_ = start;
-}
-
-GuardedBytes::~GuardedBytes() {
-    if (block_) VirtualFree(block_, 0, MEM_RELEASE);
-}
-
 }  // namespace soundtest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GuardedBytes.h"
+
 namespace soundtest {
 
 using Bytes = std::vector<uint8_t>;
@@ -39,21 +41,6 @@ Bytes SquareWave(uint32_t rate, uint16_t channels, float seconds, float frequenc
 void Put16(Bytes& bytes, size_t at, uint16_t value);
 void Put32(Bytes& bytes, size_t at, uint32_t value);
 
-// Bytes placed so that they end exactly where an inaccessible page begins: reading one byte
-// past them faults.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(const Bytes& bytes);
-    ~GuardedBytes();
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    void* block_ = nullptr;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
+using gwtest::GuardedBytes;
 
 }  // namespace soundtest

@@ -79,16 +79,12 @@ TEST(WaveData, FilesThatAreNotPcmOrLieAboutThemselvesAreRejected) {
         {"data cut short", [](Bytes& b) { b.resize(b.size() - 100); }},
         {"data size beyond the file", [&](Bytes& b) { Put32(b, dataAt + 4, static_cast<uint32_t>(kSamples.size() + 2)); }},
         {"data size huge", [&](Bytes& b) { Put32(b, dataAt + 4, 0xFFFFFFF0u); }},
-        {"riff size beyond the file", [](Bytes& b) { Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size())); }},
         {"riff ends before the data", [](Bytes& b) { Put32(b, kRiffSizeAt, 40); }},
         {"fmt size too small", [](Bytes& b) { Put32(b, kFmtSizeAt, 14); }},
         {"fmt size beyond the file", [](Bytes& b) { Put32(b, kFmtSizeAt, 0x7FFFFFF0u); }},
         {"no channels", [](Bytes& b) { Put16(b, kChannelsAt, 0); }},
         {"12 bits", [](Bytes& b) { Put16(b, kBitsAt, 12); }},
         {"rate below what buffers play", [](Bytes& b) { Put32(b, kRateAt, 50); Put32(b, kAvgBytesAt, 200); }},
-        {"block align wrong", [](Bytes& b) { Put16(b, kBlockAlignAt, 2); }},
-        {"byte rate wrong", [](Bytes& b) { Put32(b, kAvgBytesAt, 176400); }},
-        {"byte rate 0", [](Bytes& b) { Put32(b, kAvgBytesAt, 0); }},
         {"not RIFF", [](Bytes& b) { b[3] = 'X'; }},
         {"not WAVE", [](Bytes& b) { b[kFormTypeAt] = 'A'; }},
         {"no fmt chunk", [](Bytes& b) { b[12] = 'x'; }},
@@ -107,6 +103,48 @@ TEST(WaveData, FilesThatAreNotPcmOrLieAboutThemselvesAreRejected) {
         Bytes bytes = MakeWave(f, kSamples);
         c.damage(bytes);
         EXPECT_FALSE(ParseGuarded(bytes).has_value());
+    }
+}
+
+// Files as found in the wild that the chunk rules still read: a wrong byte rate or block align
+// (derived again from channels and bits), a RIFF length past the end of the file, a pad byte
+// after odd data, and chunks the reader does not know before, between and after the others.
+TEST(WaveData, FilesFromTheWildWithSloppyHeadersPlay) {
+    const WaveFormat f{1, 2, 8000, 16, 16};
+    const size_t dataAt = DataChunkAt(f);
+    const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+    };
+    const Case cases[] = {
+        {"block align wrong", [](Bytes& b) { Put16(b, kBlockAlignAt, 2); }},
+        {"byte rate wrong", [](Bytes& b) { Put32(b, kAvgBytesAt, 176400); }},
+        {"byte rate 0", [](Bytes& b) { Put32(b, kAvgBytesAt, 0); }},
+        {"riff size beyond the file", [](Bytes& b) { Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size())); }},
+        {"riff size huge", [](Bytes& b) { Put32(b, kRiffSizeAt, 0xFFFFFFF0u); }},
+        {"trailing pad byte", [](Bytes& b) {
+             b.push_back(0);
+             Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size() - 8));
+         }},
+        {"chunk after the data", [&](Bytes& b) {
+             b.insert(b.end(), list.begin(), list.end());
+             Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size() - 8));
+         }},
+        {"chunk between format and data", [&](Bytes& b) {
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(dataAt), list.begin(), list.end());
+             Put32(b, kRiffSizeAt, static_cast<uint32_t>(b.size() - 8));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = MakeWave(f, kSamples);
+        c.change(bytes);
+        const auto wave = ParseGuarded(bytes);
+        ASSERT_TRUE(wave.has_value());
+        EXPECT_EQ(wave->samples, kSamples);
+        EXPECT_EQ(wave->format.nBlockAlign, 4);
+        EXPECT_EQ(wave->format.nAvgBytesPerSec, 32000u);
     }
 }
 
