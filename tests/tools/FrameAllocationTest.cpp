@@ -1,0 +1,101 @@
+// Once a scene has shown every slide, its frames allocate nothing: a scene holding every class
+// the player knows (the packer's every-class description) is played on a real device through
+// a full cycle of its slides, then through a second one while every allocation of this program
+// is counted. Allocations made while frames are played would cost time on every frame of a run
+// that lasts hours, and fragment the heap.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "document/DocResManager.h"
+#include "platform/CurrentDevice.h"
+#include "scene/SlideShow.h"
+#include "scene/SlideShowDocument.h"
+#include "tests/support/TestDevice.h"
+#include "tools/EveryClassScene.h"
+#include "tools/SceneDocument.h"
+
+namespace {
+
+std::atomic<unsigned long long> allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions for this test program. GCC sees
+// free() given what the inlined operator new took from malloc and cannot tell they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasShown) {
+    constexpr int kDisplaySeconds = 1;
+    const std::vector<uint8_t> bytes = gwpack::PackDocument<DS_SlideShow_Light>(
+        gwpack::EveryClassDescription(kDisplaySeconds), "every class", fs::current_path(), fs::absolute("common_res.dll"));
+    gwtest::TestDevice device(480, 360);
+    ASSERT_TRUE(device.ok());
+    IDirect3DDevice9* d = device.device();
+    SetCurrentDevice(d);
+    DS_DocResManager* const previous = CurrentResManager();
+    {
+        SceneDocument document = LoadSceneDocument(bytes.data(), bytes.size());
+        DS_SlideShow_Light& show = *document.root;
+        const size_t slides = show.Slides().size();
+        ASSERT_GE(slides, 2u);
+        show.InstantiateObjects();
+        show.SetPicturePosition(2);
+
+        // A cycle of the show: every slide with its fades, at 10 frames a second (slow enough for
+        // software rendering, and every object still moves, blinks and fades).
+        constexpr int kFramesPerSecond = 10;
+        const int cycleFrames = static_cast<int>(slides) * (kDisplaySeconds + 2) * kFramesPerSecond + kFramesPerSecond;
+        float time = 0.0f;
+        std::vector<int> allocatingFrames;
+        unsigned long long counted = 0;
+        for (int frame = 0; frame < 2 * cycleFrames; ++frame) {
+            const unsigned long long before = allocations.load();
+            show.AdvanceFrame(time);
+            if (SUCCEEDED(d->BeginScene())) {
+                show.DrawFrame(false);
+                d->EndScene();
+            }
+            const unsigned long long made = allocations.load() - before;
+            d->Present(nullptr, nullptr, nullptr, nullptr);
+            if (frame >= cycleFrames && made > 0) {
+                counted += made;
+                if (allocatingFrames.size() < 20) allocatingFrames.push_back(frame);
+            }
+            if (frame == cycleFrames + 15) device.SaveBackBuffer(gwtest::ArtefactPath(L"every_class_scene.png"));
+            time += 1.0f / kFramesPerSecond;
+        }
+        EXPECT_EQ(counted, 0u) << "allocations in the second cycle of " << cycleFrames << " frames";
+        for (int frame : allocatingFrames) ADD_FAILURE() << "frame " << frame << " allocated";
+        show.ReleaseDeviceResources();
+    }
+    SetCurrentResManager(previous);
+    SetCurrentDevice(nullptr);
+}
+
+}  // namespace
