@@ -8,7 +8,8 @@
 // logic. Minimum and median over several runs are shown, with the allocations per frame; the
 // last line is the ratio of the medians.
 //
-// Usage: frame_cost.exe [--short] [runs]     (--short: one short run each, for CI)
+// Usage: frame_cost.exe [--short] [runs]     (--short: a short warm-up and one run of 10 frames each, for CI)
+//        frame_cost.exe --each-class          (one row per class: where the frame time goes)
 #include <windows.h>
 #include <d3d9.h>
 
@@ -278,8 +279,8 @@ int main(int argc, char** argv) {
         if (std::atoi(argv[i]) > 0) runs = std::atoi(argv[i]);
         if (std::string(argv[i]) == "--each-class") eachClass = true;
     }
-    const int framesPerRun = brief ? 30 : 240;
-    const int warmUpFrames = 90;
+    const int framesPerRun = brief ? 10 : 240;
+    const int warmUpFrames = brief ? 15 : 90;
 
     gwbench::ScratchFolder scratch;
     HWND window = gwbench::CreatePlainWindow(kWidth, kHeight, L"Glimmerwick frame cost");

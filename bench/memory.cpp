@@ -8,7 +8,7 @@
 // runs several times; minimum and median are shown, and the last line is the ratio of the two
 // monitors' median to the one monitor's for the large document.
 //
-// Usage: memory.exe [--short] [runs]     (--short: two runs each, for CI)
+// Usage: memory.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "bench/support/BenchSupport.h"
 #include "platform/ComOwnership.h"
 #include "scene/SlideShowDocument.h"
+#include "tools/ScreenSaverStamp.h"
 
 namespace {
 
@@ -110,20 +111,20 @@ int main(int argc, char** argv) {
         return Child(std::atoi(argv[2]), wide[3]);
     }
     const bool brief = gwbench::ShortMode(argc, argv);
-    int runs = brief ? 2 : 5;
+    int runs = brief ? 1 : 5;
     for (int i = 1; i < argc; ++i) {
         if (std::atoi(argv[i]) > 0) runs = std::atoi(argv[i]);
     }
     gwbench::ScratchFolder scratch;
     std::filesystem::path large;
     try {
-        large = gwbench::MakeLargePictureSaver(scratch.Path(), 32, 640, 360);
+        large = gwbench::MakeLargePictureSaver(scratch.Path(), brief ? 8 : 32, 640, 360);
     } catch (const std::exception& problem) {
         std::printf("the large document could not be made: %s\n", problem.what());
         return 1;
     }
     std::printf("private bytes after %d frames on every unit, %u x %u windows; large document %.1f MB\n", kFrames,
-                kWidth, kHeight, std::filesystem::file_size(large) / 1e6);
+                kWidth, kHeight, gwpack::ReadDocumentResource(large).size() / 1e6);
     Configuration defaultOne, defaultTwo, largeOne, largeTwo;
     const std::wstring player = gwbench::PlayerPath().wstring();
     for (int r = 0; r < runs; ++r) {
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         }
     }
     Print("default scene", defaultOne, defaultTwo);
-    const double ratio = Print("22 MB document (32 pictures)", largeOne, largeTwo);
+    const double ratio = Print("large document", largeOne, largeTwo);
     std::printf("second monitor memory ratio: %.2f\n", ratio);
     return 0;
 }

@@ -9,7 +9,7 @@
 // with the median of each start-up stage, and the last line is the ratio of the default
 // scene's median to the baseline's.
 //
-// Usage: startup.exe [--short] [runs]     (--short: two runs each, for CI)
+// Usage: startup.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -23,6 +23,7 @@
 #include "bench/support/BenchSupport.h"
 #include "platform/ComOwnership.h"
 #include "scene/SlideShowDocument.h"
+#include "tools/ScreenSaverStamp.h"
 
 namespace {
 
@@ -204,19 +205,19 @@ int main(int argc, char** argv) {
     }
 
     const bool brief = gwbench::ShortMode(argc, argv);
-    int runs = brief ? 2 : 7;
+    int runs = brief ? 1 : 7;
     for (int i = 1; i < argc; ++i) {
         if (std::atoi(argv[i]) > 0) runs = std::atoi(argv[i]);
     }
     gwbench::ScratchFolder scratch;
     std::filesystem::path large;
     try {
-        large = gwbench::MakeLargePictureSaver(scratch.Path(), 32, 640, 360);
+        large = gwbench::MakeLargePictureSaver(scratch.Path(), brief ? 8 : 32, 640, 360);
     } catch (const std::exception& problem) {
         std::printf("the large document could not be made: %s\n", problem.what());
         return 1;
     }
-    std::printf("large document: %.1f MB in %s\n", std::filesystem::file_size(large) / 1e6,
+    std::printf("large document: %.1f MB in %s\n", gwpack::ReadDocumentResource(large).size() / 1e6,
                 large.filename().string().c_str());
 
     Series baseline, defaultScene, largeScene;
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
     std::printf("test window %d x %d\n", defaultScene.runs.front().width, defaultScene.runs.front().height);
     PrintSeries("baseline (one windowed device, one frame):", baseline);
     PrintSeries("default scene, first scene frame:", defaultScene);
-    PrintSeries("22 MB document (32 pictures), first scene frame:", largeScene);
+    PrintSeries("large document, first scene frame:", largeScene);
     const double base = baseline.Total().median;
     std::printf("large document ratio: %.2f (min %.2f)\n", largeScene.Total().median / base,
                 largeScene.Total().minimum / baseline.Total().minimum);

@@ -13,6 +13,8 @@
 
 #include "document/DocResManager.h"
 #include "platform/CurrentDevice.h"
+#include "scene/LayerMetrics.h"
+#include "scene/SceneView.h"
 #include "scene/SlideShow.h"
 #include "scene/SlideShowDocument.h"
 #include "tests/support/TestDevice.h"
@@ -59,6 +61,12 @@ TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasS
     IDirect3DDevice9* d = device.device();
     SetCurrentDevice(d);
     DS_DocResManager* const previous = CurrentResManager();
+    // The scene's placement and picture metrics are its own, as a monitor's are, so that the
+    // process-wide ones other tests read stay as they were.
+    DS_SceneView view;
+    LayerMetrics metrics;
+    DS_SceneView::MakeCurrent(&view);
+    SetCurrentLayerMetrics(&metrics);
     {
         SceneDocument document = LoadSceneDocument(bytes.data(), bytes.size());
         DS_SlideShow_Light& show = *document.root;
@@ -95,6 +103,8 @@ TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasS
         show.ReleaseDeviceResources();
     }
     SetCurrentResManager(previous);
+    SetCurrentLayerMetrics(nullptr);
+    DS_SceneView::MakeCurrent(nullptr);
     SetCurrentDevice(nullptr);
 }
 
