@@ -90,12 +90,21 @@ TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasS
                 d->EndScene();
             }
             const unsigned long long made = allocations.load() - before;
+            // Half way through the second cycle's first slide: the scene shows (the check
+            // would mean little over a scene that draws nothing).
+            if (frame == cycleFrames + 15) {
+                const std::vector<uint32_t> pixels = device.ReadBackBuffer();
+                device.SaveBackBuffer(gwtest::ArtefactPath(L"every_class_scene.png"));
+                ASSERT_FALSE(pixels.empty());
+                size_t differing = 0;
+                for (uint32_t pixel : pixels) differing += pixel != pixels.front() ? 1 : 0;
+                EXPECT_GT(differing, pixels.size() / 10) << "the scene shows almost one colour";
+            }
             d->Present(nullptr, nullptr, nullptr, nullptr);
             if (frame >= cycleFrames && made > 0) {
                 counted += made;
                 if (allocatingFrames.size() < 20) allocatingFrames.push_back(frame);
             }
-            if (frame == cycleFrames + 15) device.SaveBackBuffer(gwtest::ArtefactPath(L"every_class_scene.png"));
             time += 1.0f / kFramesPerSecond;
         }
         EXPECT_EQ(counted, 0u) << "allocations in the second cycle of " << cycleFrames << " frames";
