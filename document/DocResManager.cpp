@@ -124,6 +124,22 @@ void WriteGuidTable(DS_IOF_Virtual& stream, const std::map<GUID, GuidImageEntry,
     }
 }
 
+// Table C as read: an entry whose records moved into the record store at load (left empty
+// here) is written with the store's records of its key.
+void WriteTableC(DS_IOF_Virtual& stream, const std::map<LinkKey, DS_DocResManager::RecordList>& tableC,
+                 const std::map<LinkKey, DS_DocResManager::RecordList>& store) {
+    WriteCount(stream, tableC.size());
+    for (const auto& [key, records] : tableC) {
+        const DS_DocResManager::RecordList* written = &records;
+        if (records.empty()) {
+            if (auto moved = store.find(key); moved != store.end()) written = &moved->second;
+        }
+        WriteKey(stream, key);
+        WriteCount(stream, written->size());
+        for (const ResourceRecord& record : *written) stream.WriteRecord(record);
+    }
+}
+
 size_t ByteCount(const ResourceRecord& record) {
     return record.data ? static_cast<size_t>(std::max(record.size, 0)) : 0;
 }
@@ -145,19 +161,29 @@ DS_DocResManager::~DS_DocResManager() {
 void DS_DocResManager::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
     ReadRecordTable(stream, tableA_);
     ReadDelayTable(stream, tableB_);
-    for (const auto& [key, records] : tableA_) {
-        recordStore_[key] = records;
+    for (auto& [key, records] : tableA_) {
         TextureSet& set = textureSets_[key];
         FillTextureSet(set, records);
         if (records.size() > 1) {
             if (auto delays = tableB_.find(key); delays != tableB_.end()) set.delays = delays->second;
         }
+        // The bytes move: a document's pictures are most of its size, and a copy would be held
+        // twice for a moment.
+        recordStore_[key] = std::move(records);
     }
     // The record store now holds the bytes; table A is refilled only for writing.
     tableA_.clear();
     if (version < 2) return;
     ReadRecordTable(stream, tableC_);
-    for (const auto& [key, records] : tableC_) recordStore_.try_emplace(key, records);
+    // Table C's bytes move into the record store too, so that sounds, meshes and effect sources
+    // are held once: table C keeps the keys with empty lists (and the records of a key the store
+    // already had), and writing takes the moved records back from the store.
+    for (auto& [key, records] : tableC_) {
+        auto [entry, added] = recordStore_.try_emplace(key);
+        if (!added) continue;
+        entry->second = std::move(records);
+        records.clear();
+    }
     if (version < 3) return;
     // Table D stays as read: the GUID images exist nowhere else, and a document written back
     // without them would lose every object's own picture.
@@ -171,7 +197,7 @@ void DS_DocResManager::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
 void DS_DocResManager::WriteBody(DS_IOF_Virtual& stream) const {
     WriteRecordTable(stream, tableA_);
     WriteDelayTable(stream, tableB_);
-    WriteRecordTable(stream, tableC_);
+    WriteTableC(stream, tableC_, recordStore_);
     WriteGuidTable(stream, tableD_);
 }
 

@@ -57,9 +57,7 @@ void DS_ABRender::DrawIndexedWithEffect(const DS_IndexedMesh<DX_V::PT>& mesh, Ef
     IDirect3DDevice9* device = RenderDevice();
     if (!device || !mesh.VertexBuffer() || !mesh.IndexBuffer()) return;
     BindIndexed(device, mesh);
-    ForEachPass(effect, [&] {
-        device->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, mesh.IndexPrimitiveCount());
-    });
+    ForEachPass(effect, [&] { mesh.DrawBoundTriangles(device, mesh.IndexPrimitiveCount()); });
 }
 
 void DS_ABRender::DrawWithEffect(const DS_SimpleMesh<DX_V::XYZUV>& mesh, Effect& effect) {
@@ -80,9 +78,7 @@ void DS_ABRender::DrawSpritesWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh, E
     if (primitiveCount > mesh.IndexPrimitiveCount()) primitiveCount = mesh.IndexPrimitiveCount();
     DS_SceneView::Process().SetObjectTransform(device, mesh.World());
     BindIndexed(device, mesh);
-    const auto draw = [&] {
-        device->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, primitiveCount);
-    };
+    const auto draw = [&] { mesh.DrawBoundTriangles(device, primitiveCount); };
     if (effect) {
         ForEachPass(*effect, draw);
         return;
@@ -102,9 +98,7 @@ void DS_ABRender::DrawSpriteMeshWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh
     if (!Drawable(device, mesh)) return;
     DS_SceneView::Process().SetObjectTransform(device, mesh.World());
     BindIndexed(device, mesh);
-    ForEachPass(effect, [&] {
-        device->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, mesh.IndexPrimitiveCount());
-    });
+    ForEachPass(effect, [&] { mesh.DrawBoundTriangles(device, mesh.IndexPrimitiveCount()); });
 }
 
 void DS_ABRender::DrawModel(const DS_Model& model) {
@@ -141,15 +135,13 @@ void DS_ABRender::DrawSpriteArray(const SpriteArrayDraw& sprites) {
     if (primitives > mesh.IndexPrimitiveCount()) primitives = mesh.IndexPrimitiveCount();
     device->SetTexture(0, sprites.picture);
     BindIndexed(device, mesh);
-    if (primitives > 0) device->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, primitives);
+    mesh.DrawBoundTriangles(device, primitives);
 
     if (sprites.overlay) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         device->SetTexture(0, sprites.overlay);
         if (sprites.blendValue == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        if (primitives > 0) {
-            device->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, primitives);
-        }
+        mesh.DrawBoundTriangles(device, primitives);
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

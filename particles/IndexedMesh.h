@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "particles/SimpleMesh.h"
@@ -7,9 +8,43 @@
 // The largest number of sprites whose four corners 16-bit indices can still address.
 inline constexpr UINT kMaxSpritesPer16BitBuffer = 65536 / 4;
 
-// A simple mesh with a 16-bit index buffer (managed pool). Sprite buffers index sprite k as
-// the two triangles 4k, 4k+1, 4k+2 and 4k+2, 4k+1, 4k+3 over its corners in ScreenQuad order;
-// the indices are written once and never change, only vertices are rewritten.
+// What one DrawIndexedPrimitive may address on a device: the largest vertex index
+// (D3DCAPS9::MaxVertexIndex; 0xFFFF or less means 16-bit indices only) and the most triangles
+// (D3DCAPS9::MaxPrimitiveCount).
+struct IndexedDrawLimits {
+    UINT maxVertexIndex = 0xFFFF;
+    UINT maxPrimitiveCount = 0xFFFF;
+
+    // The device's own limits; the 16-bit ones when there is no device or no caps.
+    static IndexedDrawLimits Of(IDirect3DDevice9* device) {
+        IndexedDrawLimits limits;
+        D3DCAPS9 caps{};
+        if (device && SUCCEEDED(device->GetDeviceCaps(&caps))) {
+            limits.maxVertexIndex = caps.MaxVertexIndex;
+            limits.maxPrimitiveCount = caps.MaxPrimitiveCount;
+        }
+        return limits;
+    }
+    // Sprites one draw call covers: as many as the indices reach and the triangle limit allows,
+    // never fewer than one.
+    UINT SpritesPerDraw() const {
+        const uint64_t byIndex = (uint64_t{maxVertexIndex} + 1) / 4;
+        const uint64_t byTriangles = maxPrimitiveCount / 2;
+        const uint64_t sprites = std::min(byIndex, byTriangles);
+        return sprites == 0 ? 1u : static_cast<UINT>(std::min<uint64_t>(sprites, UINT_MAX / 4));
+    }
+};
+
+// A simple mesh with an index buffer (managed pool). Sprite buffers index sprite k as the two
+// triangles 4k, 4k+1, 4k+2 and 4k+2, 4k+1, 4k+3 over its corners in ScreenQuad order; the
+// indices are written once and never change, only vertices are rewritten.
+//
+// Any number of sprites fits one vertex buffer. The index buffer holds the indices of as many
+// sprites as one draw call may address (16-bit indices for up to 16384 sprites, 32-bit ones
+// beyond where the device takes them), and a larger array is drawn slice by slice with the same
+// indices, each slice's first vertex given as the base vertex of its draw call. So the vertices
+// are still written in one pass and, on a device that takes them, 32-bit indices draw a large
+// array in one call.
 template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
 public:
@@ -17,35 +52,41 @@ public:
     DS_IndexedMesh(DS_IndexedMesh&&) noexcept = default;
     DS_IndexedMesh& operator=(DS_IndexedMesh&&) noexcept = default;
 
-    // Vertex buffer for 4n vertices, triangle list, and a fresh index buffer of 6n indices.
-    // More sprites than 16-bit indices reach is refused.
+    // Vertex buffer for 4n vertices, triangle list, and a fresh index buffer for the sprites
+    // of one draw call on `device` (its own limits unless given).
     HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount) {
+        return CreateSpriteBuffers(device, spriteCount, IndexedDrawLimits::Of(device));
+    }
+    HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits) {
         ReleaseIndexBuffer();
         indexPrimitiveCount_ = 0;
-        if (spriteCount == 0 || spriteCount > kMaxSpritesPer16BitBuffer) {
+        spritesPerDraw_ = 0;
+        // 4n vertices of V must fit a buffer whose size is a 32-bit byte count.
+        if (spriteCount == 0 || spriteCount > UINT_MAX / 4 / this->kStride) {
             this->ReleaseVertexBuffer();
-            return E_INVALIDARG;
+            return spriteCount == 0 ? E_INVALIDARG : E_OUTOFMEMORY;
         }
         HRESULT hr = this->CreateVertexBuffer(device, spriteCount * 4);
         if (FAILED(hr)) return hr;
         this->SetPrimitiveType(D3DPT_TRIANGLELIST);
-        hr = device->CreateIndexBuffer(spriteCount * 6 * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_MANAGED, indexBuffer_.ReleaseAndGetAddressOf(), nullptr);
+        const UINT perDraw = std::min(spriteCount, limits.SpritesPerDraw());
+        const bool wide = perDraw > kMaxSpritesPer16BitBuffer;
+        const UINT indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
+        hr = device->CreateIndexBuffer(perDraw * 6 * indexSize, D3DUSAGE_WRITEONLY,
+                                       wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                       indexBuffer_.ReleaseAndGetAddressOf(), nullptr);
         if (FAILED(hr)) return hr;
-        indexPrimitiveCount_ = spriteCount * 2;
-        uint16_t* indices = LockIndices();
+        wideIndices_ = wide;
+        void* indices = LockIndexData();
         if (!indices) return E_FAIL;
-        for (UINT k = 0; k < spriteCount; ++k) {
-            const auto base = static_cast<uint16_t>(4 * k);
-            uint16_t* six = indices + 6 * k;
-            six[0] = base;
-            six[1] = static_cast<uint16_t>(base + 1);
-            six[2] = static_cast<uint16_t>(base + 2);
-            six[3] = static_cast<uint16_t>(base + 2);
-            six[4] = static_cast<uint16_t>(base + 1);
-            six[5] = static_cast<uint16_t>(base + 3);
+        if (wide) {
+            FillSpriteIndices(static_cast<uint32_t*>(indices), perDraw);
+        } else {
+            FillSpriteIndices(static_cast<uint16_t*>(indices), perDraw);
         }
         UnlockIndices();
+        indexPrimitiveCount_ = spriteCount * 2;
+        spritesPerDraw_ = perDraw;
         return S_OK;
     }
 
@@ -56,6 +97,7 @@ public:
     HRESULT CreateGridBuffers(IDirect3DDevice9* device, UINT s, UINT t) {
         ReleaseIndexBuffer();
         indexPrimitiveCount_ = 0;
+        spritesPerDraw_ = 0;
         const uint64_t vertices = (uint64_t{s} + 1) * (uint64_t{t} + 1);
         if (s == 0 || t == 0 || vertices > 65536) {
             this->ReleaseVertexBuffer();
@@ -68,6 +110,7 @@ public:
         hr = device->CreateIndexBuffer(triangles * 3 * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                        D3DPOOL_MANAGED, indexBuffer_.ReleaseAndGetAddressOf(), nullptr);
         if (FAILED(hr)) return hr;
+        wideIndices_ = false;
         uint16_t* indices = LockIndices();
         if (!indices) return E_FAIL;
         for (UINT j = 0; j < t; ++j) {
@@ -88,39 +131,94 @@ public:
     void ReleaseIndexBuffer() {
         UnlockIndices();
         indexBuffer_.Reset();
+        wideIndices_ = false;
     }
 
-    uint16_t* LockIndices() {
+    // The whole index buffer locked, or null; the pointer stays valid until UnlockIndices.
+    void* LockIndexData() {
         if (lockedIndices_) return lockedIndices_;
         if (!indexBuffer_) return nullptr;
         void* data = nullptr;
         if (FAILED(indexBuffer_->Lock(0, 0, &data, 0))) return nullptr;
-        lockedIndices_ = static_cast<uint16_t*>(data);
+        lockedIndices_ = data;
         return lockedIndices_;
     }
+    // The locked indices of a 16-bit (or 32-bit) buffer; null for a buffer of the other size.
+    uint16_t* LockIndices() { return wideIndices_ ? nullptr : static_cast<uint16_t*>(LockIndexData()); }
+    uint32_t* LockIndices32() { return wideIndices_ ? static_cast<uint32_t*>(LockIndexData()) : nullptr; }
     void UnlockIndices() {
         if (!lockedIndices_) return;
         lockedIndices_ = nullptr;
         indexBuffer_->Unlock();
     }
 
-    // Texture, index buffer, no vertex shader, format, stream 0, then DrawIndexedPrimitive over
-    // every vertex with `primitiveCount` triangles (all of them when not given).
+    // Texture, index buffer, no vertex shader, format, stream 0, then the first
+    // `primitiveCount` triangles (all of them when not given).
     HRESULT DrawIndexed(IDirect3DDevice9* device) const { return DrawIndexed(device, indexPrimitiveCount_); }
     HRESULT DrawIndexed(IDirect3DDevice9* device, UINT primitiveCount) const {
         if (!device || !this->VertexBuffer() || !indexBuffer_) return E_FAIL;
         if (primitiveCount == 0) return S_OK;
-        if (primitiveCount > indexPrimitiveCount_) primitiveCount = indexPrimitiveCount_;
         this->BindStream(device);
         device->SetIndices(indexBuffer_.Get());
-        return device->DrawIndexedPrimitive(this->PrimitiveType(), 0, 0, this->VertexCount(), 0, primitiveCount);
+        return DrawBoundTriangles(device, primitiveCount);
+    }
+
+    // The first `primitiveCount` triangles (at most the mesh's) with this mesh's buffers already
+    // bound: one DrawIndexedPrimitive, or one per slice of an array larger than one draw call
+    // reaches. The first failure is returned.
+    HRESULT DrawBoundTriangles(IDirect3DDevice9* device, UINT primitiveCount) const {
+        if (primitiveCount > indexPrimitiveCount_) primitiveCount = indexPrimitiveCount_;
+        HRESULT result = S_OK;
+        ForEachDrawSlice(primitiveCount, [&](INT baseVertex, UINT vertices, UINT triangles) {
+            const HRESULT hr = device->DrawIndexedPrimitive(this->PrimitiveType(), baseVertex, 0, vertices, 0, triangles);
+            if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+        });
+        return result;
+    }
+
+    // Calls slice(baseVertex, vertexCount, triangleCount) for each draw call the first
+    // `primitiveCount` triangles take.
+    template <class Slice>
+    void ForEachDrawSlice(UINT primitiveCount, Slice slice) const {
+        if (primitiveCount == 0) return;
+        if (spritesPerDraw_ == 0) {  // a grid: one call over every vertex
+            slice(0, this->VertexCount(), primitiveCount);
+            return;
+        }
+        const UINT trianglesPerDraw = spritesPerDraw_ * 2;
+        for (UINT first = 0; first < primitiveCount; first += trianglesPerDraw) {
+            const UINT triangles = std::min(trianglesPerDraw, primitiveCount - first);
+            const UINT baseVertex = first * 2;  // 4 vertices per 2 triangles
+            const UINT vertices = std::min(((triangles + 1) / 2) * 4, this->VertexCount() - baseVertex);
+            slice(static_cast<INT>(baseVertex), vertices, triangles);
+        }
     }
 
     IDirect3DIndexBuffer9* IndexBuffer() const { return indexBuffer_.Get(); }
+    // Triangles the mesh draws in all (2 per sprite of a sprite array).
     UINT IndexPrimitiveCount() const { return indexPrimitiveCount_; }
+    // Sprites one draw call covers (0 for a grid, drawn in one call).
+    UINT SpritesPerDraw() const { return spritesPerDraw_; }
+    D3DFORMAT IndexFormat() const { return wideIndices_ ? D3DFMT_INDEX32 : D3DFMT_INDEX16; }
 
 private:
+    template <class Index>
+    static void FillSpriteIndices(Index* indices, UINT spriteCount) {
+        for (UINT k = 0; k < spriteCount; ++k) {
+            const auto base = static_cast<Index>(4 * k);
+            Index* six = indices + 6 * static_cast<size_t>(k);
+            six[0] = base;
+            six[1] = static_cast<Index>(base + 1);
+            six[2] = static_cast<Index>(base + 2);
+            six[3] = static_cast<Index>(base + 2);
+            six[4] = static_cast<Index>(base + 1);
+            six[5] = static_cast<Index>(base + 3);
+        }
+    }
+
     Microsoft::WRL::ComPtr<IDirect3DIndexBuffer9> indexBuffer_;
     UINT indexPrimitiveCount_ = 0;
-    uint16_t* lockedIndices_ = nullptr;
+    UINT spritesPerDraw_ = 0;
+    bool wideIndices_ = false;
+    void* lockedIndices_ = nullptr;
 };

@@ -19,10 +19,15 @@ ParticleGeomArray::~ParticleGeomArray() = default;
 
 void ParticleGeomArray::OnCountChanged(unsigned int n) {
     if (n == 0) return;
+    // A count beyond what the array keeps gets no buffers either (they would take up to 4 GB
+    // for nothing: such a count is never written or drawn).
+    if (n > kMaxParticles) {
+        ReleaseSprites();
+        return;
+    }
     ReleaseVertexBuffer();
     CreateSprites(CurrentDevice(), n);
     if (particles_.size() < n) {
-        if (n > kMaxParticles) return;
         try {
             particles_.reserve(n);
         } catch (const std::bad_alloc&) {

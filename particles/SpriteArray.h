@@ -9,11 +9,20 @@
 template <class V>
 class DS_SpriteArrayT : public DS_IndexedMesh<V> {
 public:
+    // Buffers for n sprites, drawn within the device's own limits (or the given ones).
     HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount) {
+        return CreateSprites(device, spriteCount, IndexedDrawLimits::Of(device));
+    }
+    HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits) {
         spriteCount_ = 0;
-        const HRESULT hr = this->CreateSpriteBuffers(device, spriteCount);
+        const HRESULT hr = this->CreateSpriteBuffers(device, spriteCount, limits);
         if (SUCCEEDED(hr)) spriteCount_ = spriteCount;
         return hr;
+    }
+    void ReleaseSprites() {
+        spriteCount_ = 0;
+        this->ReleaseIndexBuffer();
+        this->ReleaseVertexBuffer();
     }
 
     UINT SpriteCount() const { return spriteCount_; }

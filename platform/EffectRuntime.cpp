@@ -209,13 +209,22 @@ void EffectRuntime::ApplyConstants(const EffectAssignment& a) {
             registers = value;
         }
     }
-    // A binding may name more registers than the value fills: the rest are zero.
-    std::vector<float> data(a.registers * 4, 0.0f);
-    std::copy_n(registers.begin(), std::min<size_t>(data.size(), registers.size()), data.begin());
+    // A binding may name more registers than the value fills: the rest are zero. This runs for
+    // every constant of every pass of every frame, so the usual sizes stay on the stack.
+    constexpr size_t kOnStack = 64;
+    const size_t floats = static_cast<size_t>(a.registers) * 4;
+    std::array<float, kOnStack> small{};
+    std::vector<float> large;
+    float* data = small.data();
+    if (floats > kOnStack) {
+        large.assign(floats, 0.0f);
+        data = large.data();
+    }
+    std::copy_n(registers.begin(), std::min(floats, registers.size()), data);
     if (a.kind == Kind::VertexConstants)
-        device_->SetVertexShaderConstantF(a.index, data.data(), a.registers);
+        device_->SetVertexShaderConstantF(a.index, data, a.registers);
     else
-        device_->SetPixelShaderConstantF(a.index, data.data(), a.registers);
+        device_->SetPixelShaderConstantF(a.index, data, a.registers);
 }
 
 void EffectRuntime::ApplyPass(const EffectPassDecl& pass) {

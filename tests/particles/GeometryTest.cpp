@@ -142,22 +142,72 @@ TEST(IndexedMesh, SpriteBuffersIndexTwoTrianglesPerSpriteInManagedPool) {
     EXPECT_EQ(mesh.IndexPrimitiveCount(), 2u);
 }
 
-TEST(IndexedMesh, RefusesCountsThatSixteenBitIndicesCannotReach) {
+TEST(IndexedMesh, SpriteBuffersOfAnySizeIndexOneDrawCallsShareOfSprites) {
     TestDevice dev;
     ASSERT_TRUE(dev.ok());
-    DS_IndexedMesh<DX_V::PCT> mesh;
+    constexpr IndexedDrawLimits k16Bit{0xFFFF, 0xFFFFF};
+    constexpr IndexedDrawLimits k32Bit{0xFFFFFF, 0xFFFFF};
+    constexpr IndexedDrawLimits kFewTriangles{0xFFFFFF, 2001};  // 1000 sprites a call
+    constexpr IndexedDrawLimits kNoCaps{0, 0};                  // still one sprite a call
     const struct {
         UINT sprites;
+        IndexedDrawLimits limits;
         bool accepted;
-    } cases[] = {{0, false}, {1, true}, {16384, true}, {16385, false}, {0x40000000u, false}};
+        UINT perDraw;
+        D3DFORMAT format;
+        UINT drawCalls;
+    } cases[] = {
+        {0, k16Bit, false, 0, D3DFMT_INDEX16, 0},
+        {1, k16Bit, true, 1, D3DFMT_INDEX16, 1},
+        {16384, k16Bit, true, 16384, D3DFMT_INDEX16, 1},
+        {16385, k16Bit, true, 16384, D3DFMT_INDEX16, 2},
+        {100000, k16Bit, true, 16384, D3DFMT_INDEX16, 7},
+        {16384, k32Bit, true, 16384, D3DFMT_INDEX16, 1},
+        {16385, k32Bit, true, 16385, D3DFMT_INDEX32, 1},
+        {1000000, k32Bit, true, 0xFFFFF / 2, D3DFMT_INDEX32, 2},
+        {2500, kFewTriangles, true, 1000, D3DFMT_INDEX16, 3},
+        {3, kNoCaps, true, 1, D3DFMT_INDEX16, 3},
+        {0x40000000u, k32Bit, false, 0, D3DFMT_INDEX16, 0},  // 4 × 24 bytes each: beyond a 32-bit size
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sprites);
-        EXPECT_EQ(SUCCEEDED(mesh.CreateSpriteBuffers(dev.device(), c.sprites)), c.accepted);
+        DS_IndexedMesh<DX_V::PCT> mesh;
+        EXPECT_EQ(SUCCEEDED(mesh.CreateSpriteBuffers(dev.device(), c.sprites, c.limits)), c.accepted);
         EXPECT_EQ(mesh.IndexBuffer() != nullptr, c.accepted);
         if (!c.accepted) {
             EXPECT_EQ(mesh.DrawIndexed(dev.device()), E_FAIL);
+            continue;
         }
+        EXPECT_EQ(mesh.VertexCount(), 4 * c.sprites);
+        EXPECT_EQ(mesh.IndexPrimitiveCount(), 2 * c.sprites);
+        EXPECT_EQ(mesh.SpritesPerDraw(), c.perDraw);
+        EXPECT_EQ(mesh.IndexFormat(), c.format);
+        D3DINDEXBUFFER_DESC idesc;
+        mesh.IndexBuffer()->GetDesc(&idesc);
+        EXPECT_EQ(idesc.Format, c.format);
+        EXPECT_EQ(idesc.Size, c.perDraw * 6 * (c.format == D3DFMT_INDEX32 ? 4u : 2u));
+        // The slices cover every triangle once, each within the vertex buffer and the indices.
+        UINT calls = 0, triangles = 0;
+        mesh.ForEachDrawSlice(mesh.IndexPrimitiveCount(), [&](INT base, UINT vertices, UINT count) {
+            EXPECT_EQ(static_cast<UINT>(base), 2 * triangles);
+            EXPECT_LE(count, 2 * c.perDraw);
+            EXPECT_LE(static_cast<UINT>(base) + vertices, mesh.VertexCount());
+            EXPECT_EQ(vertices, 2 * count);
+            triangles += count;
+            ++calls;
+        });
+        EXPECT_EQ(calls, c.drawCalls);
+        EXPECT_EQ(triangles, 2 * c.sprites);
     }
+    // A 32-bit buffer holds the same six indices per sprite.
+    DS_IndexedMesh<DX_V::PCT> wide;
+    ASSERT_EQ(wide.CreateSpriteBuffers(dev.device(), 16386, k32Bit), S_OK);
+    EXPECT_EQ(wide.LockIndices(), nullptr);
+    const uint32_t* indices = wide.LockIndices32();
+    ASSERT_NE(indices, nullptr);
+    const uint32_t last[6] = {65540, 65541, 65542, 65542, 65541, 65543};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(indices[6 * 16385 + i], last[i]) << i;
+    wide.UnlockIndices();
 }
 
 DX_V::PCT Pct(float x, float y, D3DCOLOR c) { return DX_V::PCT{x, y, 0.0f, c, 0.0f, 0.0f}; }
@@ -203,6 +253,71 @@ TEST(SpriteArray, SpritesLandOnTheirPixelsAndOnlyTheDrawnOnes) {
     for (const auto& p : probes) {
         EXPECT_TRUE(ColorNear(dev.Pixel(pixels, p.x, p.y), p.colour))
             << "(" << p.x << ", " << p.y << "): " << std::hex << dev.Pixel(pixels, p.x, p.y);
+    }
+}
+
+// Arrays larger than one draw call reaches: the sprites on both sides of every slice boundary
+// and the last one land on their pixels, and a drawn count ending inside a slice stops there.
+TEST(SpriteArray, LargeArraysDrawTheSpritesOfEverySlice) {
+    TestDevice dev;
+    ASSERT_TRUE(dev.ok());
+    IDirect3DDevice9* d = dev.device();
+    const struct {
+        UINT sprites;
+        bool ownLimits;
+        IndexedDrawLimits limits;
+        const wchar_t* picture;
+    } cases[] = {
+        {3 * 16384 + 2, false, {0xFFFF, 0xFFFFF}, L"sprite_array_16bit_slices.png"},
+        {100000, true, {}, L"sprite_array_100000.png"},
+        {5000, false, {0xFFFFFF, 2 * 1500}, L"sprite_array_triangle_limit.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sprites);
+        DS_SpriteArrayT<DX_V::PCT> sprites;
+        const IndexedDrawLimits limits = c.ownLimits ? IndexedDrawLimits::Of(d) : c.limits;
+        ASSERT_EQ(sprites.CreateSprites(d, c.sprites, limits), S_OK);
+        const UINT perDraw = sprites.SpritesPerDraw();
+        ASSERT_GT(perDraw, 0u);
+        // Sprites 0, the last, and those on both sides of each slice boundary, as 12-pixel
+        // squares on a grid of 16; every other sprite lies off the screen.
+        std::vector<UINT> shown = {0};
+        for (UINT b = perDraw; b < c.sprites; b += perDraw) {
+            shown.push_back(b - 1);
+            shown.push_back(b);
+        }
+        shown.push_back(c.sprites - 1);
+        ASSERT_LE(shown.size(), 100u);
+        ASSERT_NE(sprites.LockVertices(), nullptr);
+        for (UINT k = 0; k < c.sprites; ++k) sprites.WriteSprite(k, Square(-100, -100, 4, kRed));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const float x = 16.0f * static_cast<float>(i % 15) + 2.0f;
+            const float y = 16.0f * static_cast<float>(i / 15) + 2.0f;
+            EXPECT_TRUE(sprites.WriteSprite(shown[i], Square(x, y, 12, kGreen)));
+        }
+        sprites.UnlockVertices();
+
+        // First everything, then all but the last slice's final sprite and the last slice.
+        const UINT lastSliceStart = ((c.sprites - 1) / perDraw) * perDraw;
+        const UINT partCounts[] = {c.sprites, lastSliceStart};
+        for (const UINT drawn : partCounts) {
+            d->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+            ASSERT_EQ(d->BeginScene(), S_OK);
+            gwtest::UsePixelProjection(d, dev.width(), dev.height());
+            gwtest::UseVertexColourOnly(d);
+            EXPECT_EQ(sprites.DrawSprites(d, drawn), S_OK);
+            d->EndScene();
+            const auto pixels = dev.ReadBackBuffer();
+            if (drawn == c.sprites) dev.SaveBackBuffer(gwtest::ArtefactPath(c.picture));
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const UINT x = 16 * static_cast<UINT>(i % 15) + 8;
+                const UINT y = 16 * static_cast<UINT>(i / 15) + 8;
+                const uint32_t expected = shown[i] < drawn ? kGreen : kBlack;
+                EXPECT_TRUE(ColorNear(dev.Pixel(pixels, x, y), expected))
+                    << "sprite " << shown[i] << " of " << drawn << ": " << std::hex << dev.Pixel(pixels, x, y);
+                EXPECT_TRUE(ColorNear(dev.Pixel(pixels, x + 7, y + 7), kBlack)) << "gap beside sprite " << shown[i];
+            }
+        }
     }
 }
 

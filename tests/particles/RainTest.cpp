@@ -3,6 +3,7 @@
 // only its share of sprites, and a flow of the oldest layout shows the pictures it carried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -285,3 +286,65 @@ TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
 }
 
 }  // namespace
+
+// Flows far beyond what 16-bit indices reach draw every particle the count asks for, whatever
+// index limits the device has: with the device's own limits (a single call where it takes
+// 32-bit indices), with 16-bit indices only (slices of 16384 sprites) and with a small triangle
+// limit. The particles at both sides of every slice boundary and the last one are moved onto
+// a grid of spots; every other one lies far outside the picture.
+TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
+    struct Case {
+        unsigned int count;
+        bool ownLimits;
+        IndexedDrawLimits limits;
+        const wchar_t* picture;
+    };
+    const Case cases[] = {
+        {100000, true, {}, L"flow-100000.png"},
+        {100000, false, {0xFFFF, 0xFFFFF}, L"flow-100000-16bit.png"},
+        {1000000, true, {}, L"flow-1000000.png"},
+        {20000, false, {0xFFFFFF, 2 * 4000}, L"flow-20000-triangle-limit.png"},
+    };
+    const LinkKey white = Picture(L"C:\\pictures\\white.png", 16, 16, 0xFFFFFFFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        DS_FlowConstructor flow;
+        flow.Picture().Assign(white);
+        flow.SpriteSize().Set(10);
+        flow.Blend().Set(1);
+        flow.Count().Set(c.count);
+        std::unique_ptr<DS_ABObj> object = flow.CreateRenderObject();
+        auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
+        ASSERT_TRUE(sprites);
+        ASSERT_EQ(sprites->Particles().size(), c.count);
+        object->Advance(0.05f);
+        const auto& system = static_cast<const DS_FlowConstructor&>(object->Constructor());
+        ASSERT_EQ(system.DrawnCount(), c.count);
+        if (c.ownLimits) {
+            EXPECT_EQ(sprites->SpritesPerDraw(), std::min(c.count, IndexedDrawLimits::Of(device_.device()).SpritesPerDraw()));
+        } else {
+            ASSERT_EQ(sprites->CreateSprites(device_.device(), c.count, c.limits), S_OK);
+        }
+        const UINT perDraw = sprites->SpritesPerDraw();
+        EXPECT_EQ(sprites->IndexFormat(), perDraw > 16384 ? D3DFMT_INDEX32 : D3DFMT_INDEX16);
+        std::vector<UINT> shown = {0};
+        for (UINT b = perDraw; b < c.count; b += perDraw) {
+            shown.push_back(b - 1);
+            shown.push_back(b);
+        }
+        shown.push_back(c.count - 1);
+        ASSERT_LE(shown.size(), 60u);
+        for (DS_Particle& particle : sprites->Particles()) particle.centre = D3DXVECTOR3(-5000.0f, -5000.0f, 0.0f);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            sprites->Particles()[shown[i]].centre =
+                D3DXVECTOR3(20.0f + 40.0f * static_cast<float>(i % 10), 20.0f + 40.0f * static_cast<float>(i / 10), 0.0f);
+        }
+        ASSERT_TRUE(sprites->WriteVertices());
+        const std::vector<uint32_t> pixels = Draw(*object, c.picture);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const UINT x = 20 + 40 * static_cast<UINT>(i % 10), y = 20 + 40 * static_cast<UINT>(i / 10);
+            EXPECT_GT(gwtest::Red(device_.Pixel(pixels, x, y)), 0xC0) << "particle " << shown[i];
+            EXPECT_NEAR(gwtest::Red(device_.Pixel(pixels, x + 20, y + 20)), 0x80, 4) << "between the spots";
+        }
+    }
+}

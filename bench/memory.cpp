@@ -1,0 +1,141 @@
+// Memory per monitor: the private bytes of a process playing one monitor's scene, and of one
+// playing two monitors' scenes (two draw units in one process, each with its own device, its own
+// scene state and its own loaded document, as on two monitors; both windows sit on the one
+// display this runs on), for the default scene and for a document of about 22 MB whose bulk is
+// 32 embedded pictures. Every measurement is a fresh process: this program starts itself again,
+// loads the document from the player file (or a copy stamped with the large document) as the
+// player does, plays 60 frames on every unit and reports its private bytes. Each configuration
+// runs several times; minimum and median are shown, and the last line is the ratio of the two
+// monitors' median to the one monitor's for the large document.
+//
+// Usage: memory.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MonitorScene.h"
+#include "bench/support/BenchSupport.h"
+#include "platform/ComOwnership.h"
+#include "scene/SlideShowDocument.h"
+#include "tools/ScreenSaverStamp.h"
+
+namespace {
+
+[[noreturn]] void Report(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 0);
+    std::abort();
+}
+
+constexpr UINT kWidth = 800, kHeight = 600;
+constexpr int kFrames = 60;
+
+int Child(int unitCount, const std::wstring& player) {
+    HMODULE module = LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) Report("error: no player\n");
+    auto d3d = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
+    struct Unit {
+        HWND window = nullptr;
+        Microsoft::WRL::ComPtr<IDirect3DDevice9> device;
+        D3DSURFACE_DESC backBuffer{};
+        std::unique_ptr<MonitorScene> scene;
+    };
+    std::vector<Unit> units(static_cast<size_t>(unitCount));
+    for (Unit& unit : units) {
+        unit.window = gwbench::CreatePlainWindow(kWidth, kHeight, L"Glimmerwick");
+        unit.device = gwbench::CreateWindowedDevice(d3d.Get(), unit.window, kWidth, kHeight);
+        if (!unit.device) Report("error: no device\n");
+        Microsoft::WRL::ComPtr<IDirect3DSurface9> back;
+        unit.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.GetAddressOf());
+        back->GetDesc(&unit.backBuffer);
+        unit.scene = std::make_unique<MonitorScene>();
+    }
+    const MonitorScene::DocumentSource source = [module] { return LoadSceneDocumentFromModule(module); };
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const float time = static_cast<float>(frame) / 30.0f;
+        for (Unit& unit : units) {
+            unit.scene->MakeCurrent(unit.device.Get());
+            if (FAILED(unit.scene->DrawFrame(unit.device.Get(), unit.backBuffer, time, source)))
+                Report("error: the document did not load\n");
+        }
+        for (Unit& unit : units) unit.device->Present(nullptr, nullptr, nullptr, nullptr);
+        gwbench::PumpMessages();
+    }
+    std::ostringstream line;
+    line << "private " << gwbench::PrivateBytes() << "\n";
+    Report(line.str());
+}
+
+struct Configuration {
+    std::vector<double> megabytes;
+};
+
+bool Measure(const std::wstring& player, int units, Configuration& into) {
+    const std::optional<std::string> output =
+        gwbench::RunSelf(L"--child " + std::to_wstring(units) + L" \"" + player + L"\"");
+    if (!output) return false;
+    std::istringstream in(*output);
+    std::string word;
+    unsigned long long bytes = 0;
+    while (in >> word) {
+        if (word == "private") in >> bytes;
+        if (word == "error") return false;
+    }
+    if (bytes == 0) return false;
+    into.megabytes.push_back(static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return true;
+}
+
+double Print(const char* name, const Configuration& one, const Configuration& two) {
+    const gwbench::Figures a = gwbench::Summarise(one.megabytes), b = gwbench::Summarise(two.megabytes);
+    std::printf("%s\n    one monitor:  min %7.1f MB, median %7.1f MB\n    two monitors: min %7.1f MB, median %7.1f MB"
+                " (second monitor adds %.1f MB)\n    ratio: median %.2f, min %.2f\n",
+                name, a.minimum, a.median, b.minimum, b.median, b.median - a.median, b.median / a.median,
+                b.minimum / a.minimum);
+    return b.median / a.median;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--child") {
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (count < 4) return 2;
+        return Child(std::atoi(argv[2]), wide[3]);
+    }
+    const bool brief = gwbench::ShortMode(argc, argv);
+    int runs = brief ? 1 : 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::atoi(argv[i]) > 0) runs = std::atoi(argv[i]);
+    }
+    gwbench::ScratchFolder scratch;
+    std::filesystem::path large;
+    try {
+        large = gwbench::MakeLargePictureSaver(scratch.Path(), brief ? 8 : 32, 640, 360);
+    } catch (const std::exception& problem) {
+        std::printf("the large document could not be made: %s\n", problem.what());
+        return 1;
+    }
+    std::printf("private bytes after %d frames on every unit, %u x %u windows; large document %.1f MB\n", kFrames,
+                kWidth, kHeight, gwpack::ReadDocumentResource(large).size() / 1e6);
+    Configuration defaultOne, defaultTwo, largeOne, largeTwo;
+    const std::wstring player = gwbench::PlayerPath().wstring();
+    for (int r = 0; r < runs; ++r) {
+        if (!Measure(player, 1, defaultOne) || !Measure(player, 2, defaultTwo) || !Measure(large.wstring(), 1, largeOne) ||
+            !Measure(large.wstring(), 2, largeTwo)) {
+            std::printf("a measuring process failed\n");
+            return 1;
+        }
+    }
+    Print("default scene", defaultOne, defaultTwo);
+    const double ratio = Print("large document", largeOne, largeTwo);
+    std::printf("second monitor memory ratio: %.2f\n", ratio);
+    return 0;
+}
