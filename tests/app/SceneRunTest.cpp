@@ -82,13 +82,6 @@ MeanColour Mean(const gwtest::TestDevice& device) {
     return {mean.r / n, mean.g / n, mean.b / n};
 }
 
-// Pixels that differ between two back buffers by more than a little in some channel.
-size_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    size_t changed = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) changed += gwtest::ColorNear(a[i], b[i], 8) ? 0 : 1;
-    return changed;
-}
-
 struct ProcessFigures {
     size_t privateBytes = 0;
     DWORD handles = 0;
@@ -270,7 +263,9 @@ TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
             // (Wine's Direct3D over Mesa, or memory the scene keeps beside its device objects), not
             // found yet. The figure is printed above; the bound holds for the scene's own memory,
             // which the fake device's run measures.
-            if (!run.real) EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * 1.01);
+            if (!run.real) {
+                EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * 1.01);
+            }
             EXPECT_LT(static_cast<double>(end.handles), start.handles * 1.01);
             EXPECT_EQ(end.gdiObjects, start.gdiObjects);
             EXPECT_EQ(end.userObjects, start.userObjects);
