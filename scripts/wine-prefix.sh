@@ -56,7 +56,14 @@ gw_no_crash_debugger() {
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+  # Under qemu's emulator the first start-up of a 32-bit prefix now and then stops making
+  # progress for good (every process idle): give it ten minutes, then start over once.
+  for attempt in 1 2; do
+    if timeout 600 "$WINE" wineboot -i </dev/null >/dev/null 2>&1; then break; else status=$?; fi
+    [ "$status" -eq 124 ] || break
+    wineserver -k 2>/dev/null || true
+    if [ "$attempt" -eq 1 ]; then rm -rf "$WINEPREFIX"; fi
+  done
   gw_no_crash_debugger
   wineserver -k 2>/dev/null || true
 fi

@@ -24,6 +24,7 @@ namespace {
 
 using effecttest::EffectOnDevice;
 using effecttest::RenderObjects;
+using effecttest::SetRegion;
 
 uint32_t Coordinates(UINT x, UINT y) {
     const UINT r = (x * 255 + 399) / 799, g = (y * 255 + 299) / 599;
@@ -33,13 +34,6 @@ uint32_t Coordinates(UINT x, UINT y) {
 struct Point {
     float x, y;
 };
-
-void SetRegion(DS_FX_Constructor& effect, float left, float top, float right, float bottom) {
-    effect.Region().corners[0].Set(D3DXVECTOR3(left, bottom, 0));
-    effect.Region().corners[1].Set(D3DXVECTOR3(left, top, 0));
-    effect.Region().corners[2].Set(D3DXVECTOR3(right, bottom, 0));
-    effect.Region().corners[3].Set(D3DXVECTOR3(right, top, 0));
-}
 
 class DistortionOnDevice : public EffectOnDevice {
 protected:

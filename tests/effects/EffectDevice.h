@@ -19,6 +19,7 @@
 #include "document/DocResManager.h"
 #include "document/ResourceBuffer.h"
 #include "document/StreamReader.h"
+#include "effects/FXConstructor.h"
 #include "layers/Light2D.h"
 #include "platform/CurrentDevice.h"
 #include "scene/ABObj.h"
@@ -169,6 +170,15 @@ protected:
     LinkKey picture_;
     std::unique_ptr<DS_2D_Light> layer_;
 };
+
+// An effect's region as the rectangle from (left, top) to (right, bottom), corners in their fixed
+// order (lower-left first).
+inline void SetRegion(DS_FX_Constructor& effect, float left, float top, float right, float bottom) {
+    effect.Region().corners[0].Set(D3DXVECTOR3(left, bottom, 0));
+    effect.Region().corners[1].Set(D3DXVECTOR3(left, top, 0));
+    effect.Region().corners[2].Set(D3DXVECTOR3(right, bottom, 0));
+    effect.Region().corners[3].Set(D3DXVECTOR3(right, top, 0));
+}
 
 // Render objects for the constructors, first constructor first.
 inline std::vector<SharedHandle<DS_ABObj>> RenderObjects(const std::vector<const DS_ABObj_Constructor*>& constructors) {

@@ -14,14 +14,7 @@ namespace {
 
 using effecttest::EffectOnDevice;
 using effecttest::RenderObjects;
-
-// The region from (100, 200) to (500, 500), corners in their fixed order (lower-left first).
-void SetRegion(DS_FX_Constructor& effect, float left, float top, float right, float bottom) {
-    effect.Region().corners[0].Set(D3DXVECTOR3(left, bottom, 0));
-    effect.Region().corners[1].Set(D3DXVECTOR3(left, top, 0));
-    effect.Region().corners[2].Set(D3DXVECTOR3(right, bottom, 0));
-    effect.Region().corners[3].Set(D3DXVECTOR3(right, top, 0));
-}
+using effecttest::SetRegion;
 
 class FireOnDevice : public EffectOnDevice {
 protected:

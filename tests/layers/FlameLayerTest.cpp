@@ -10,6 +10,7 @@
 #include "layers/FlameLight.h"
 #include "tests/effects/EffectRecords.h"
 #include "tests/effects/HandBytes.h"
+#include "tests/layers/LayerRecords.h"
 #include "tests/layers/VariantOnDevice.h"
 #include "tests/support/RoundTrip.h"
 
@@ -17,19 +18,10 @@ namespace {
 
 using effecttest::HandBytes;
 using layertest::Halved;
+using layertest::kReadLayer;
+using layertest::ReadLayerAs;
 using layertest::Test_RectConstructor;
 using layertest::VariantOnDevice;
-
-const auto kReadLayer = [](DS_IOF_Virtual& s) { return ReadLayer(s); };
-
-std::unique_ptr<DS_FlameLight> ReadFlames(const HandBytes& record) {
-    std::unique_ptr<DS_2D_Light> read;
-    EXPECT_TRUE(gwtest::ReadExactly(record.Bytes(), kReadLayer, read));
-    auto* flames = dynamic_cast<DS_FlameLight*>(read.get());
-    if (!flames) return nullptr;
-    read.release();
-    return std::unique_ptr<DS_FlameLight>(flames);
-}
 
 TEST(FlameLayerStream, RecordsOfBothVersionsByHand) {
     HandBytes base;
@@ -49,7 +41,7 @@ TEST(FlameLayerStream, RecordsOfBothVersionsByHand) {
             record.U32(120).U32(30).U32(50).Append(effecttest::EffectBaseRecord(3, L"fire"));
         }
         record.Append(base);
-        auto flames = ReadFlames(record);
+        auto flames = ReadLayerAs<DS_FlameLight>(record);
         ASSERT_TRUE(flames);
         EXPECT_EQ(flames->FireOn().Value(), 0);
         EXPECT_EQ(flames->HeatOn().Value(), 1);

@@ -10,6 +10,7 @@
 #include "document/ReaderRegistry.h"
 #include "layers/GlassBallLight.h"
 #include "tests/effects/HandBytes.h"
+#include "tests/layers/LayerRecords.h"
 #include "tests/layers/VariantOnDevice.h"
 #include "tests/support/RoundTrip.h"
 
@@ -17,10 +18,10 @@ namespace {
 
 using effecttest::HandBytes;
 using layertest::Halved;
+using layertest::kReadLayer;
+using layertest::ReadLayerAs;
 using layertest::Test_RectConstructor;
 using layertest::VariantOnDevice;
-
-const auto kReadLayer = [](DS_IOF_Virtual& s) { return ReadLayer(s); };
 
 TEST(GlassBallStream, RecordByHand) {
     HandBytes record;
@@ -31,9 +32,7 @@ TEST(GlassBallStream, RecordByHand) {
     record.U32(0).U32(1).U32(1).U32(1).U32(2);            // shading 1, 2, highlight, outer mode, motion
     record.I32(0x00102030).I32(0x00A0B0C0);               // top, bottom
     record.Header(L"DS_2D_Light", 2).Link(L"C:\\art\\garden.jpg", 5);
-    std::unique_ptr<DS_2D_Light> read;
-    ASSERT_TRUE(gwtest::ReadExactly(record.Bytes(), kReadLayer, read));
-    auto* ball = dynamic_cast<DS_GlassBallLight*>(read.get());
+    const auto ball = ReadLayerAs<DS_GlassBallLight>(record);
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->Shading1().Path(), L"C:\\art\\shade1.png");
     EXPECT_EQ(ball->Shading2().Stamp(), 2);

@@ -11,6 +11,7 @@
 #include "layers/FakeLake2D.h"
 #include "layers/FakeUndervater.h"
 #include "tests/effects/HandBytes.h"
+#include "tests/layers/LayerRecords.h"
 #include "tests/layers/VariantOnDevice.h"
 #include "tests/support/RoundTrip.h"
 
@@ -18,10 +19,10 @@ namespace {
 
 using effecttest::HandBytes;
 using layertest::Halved;
+using layertest::kReadLayer;
+using layertest::ReadLayerAs;
 using layertest::Test_RectConstructor;
 using layertest::VariantOnDevice;
-
-const auto kReadLayer = [](DS_IOF_Virtual& s) { return ReadLayer(s); };
 
 // The nested base layer of every record below: version 2, a picture link.
 HandBytes BaseLayer() {
@@ -38,16 +39,6 @@ HandBytes UnderwaterRecord() {
     for (int i = 0; i < 12; ++i) b.F32(0.0f);
     b.U32(0);
     return b.Header(L"DS_ABObj_Constructor", 1).Str(L"wobble");
-}
-
-template <class T>
-std::unique_ptr<T> ReadLayerAs(const HandBytes& record) {
-    std::unique_ptr<DS_2D_Light> read;
-    EXPECT_TRUE(gwtest::ReadExactly(record.Bytes(), kReadLayer, read));
-    auto* typed = dynamic_cast<T*>(read.get());
-    if (!typed) return nullptr;
-    read.release();
-    return std::unique_ptr<T>(typed);
 }
 
 TEST(UnderwaterLayerStream, RecordsOfBothVersionsByHand) {

@@ -12,6 +12,7 @@
 #include "document/ReaderRegistry.h"
 #include "layers/WaterRingLight.h"
 #include "tests/effects/HandBytes.h"
+#include "tests/layers/LayerRecords.h"
 #include "tests/layers/VariantOnDevice.h"
 #include "tests/support/RoundTrip.h"
 
@@ -19,19 +20,10 @@ namespace {
 
 using effecttest::HandBytes;
 using layertest::Halved;
+using layertest::kReadLayer;
+using layertest::ReadLayerAs;
 using layertest::Test_RectConstructor;
 using layertest::VariantOnDevice;
-
-const auto kReadLayer = [](DS_IOF_Virtual& s) { return ReadLayer(s); };
-
-std::unique_ptr<DS_WaterRingLight> ReadRing(const HandBytes& record) {
-    std::unique_ptr<DS_2D_Light> read;
-    EXPECT_TRUE(gwtest::ReadExactly(record.Bytes(), kReadLayer, read));
-    auto* ring = dynamic_cast<DS_WaterRingLight*>(read.get());
-    if (!ring) return nullptr;
-    read.release();
-    return std::unique_ptr<DS_WaterRingLight>(ring);
-}
 
 TEST(WaterRingStream, RecordsOfBothVersionsByHand) {
     HandBytes base;
@@ -41,7 +33,7 @@ TEST(WaterRingStream, RecordsOfBothVersionsByHand) {
     current.U32(10).U32(20).U32(30).U32(40).U32(60).U32(70);  // speed, aspect, density, strength, damping, depth
     current.U32(120).U32(45).U32(100);                         // drop rate, specular level, power
     current.I32(1).Append(base);
-    auto ring = ReadRing(current);
+    auto ring = ReadLayerAs<DS_WaterRingLight>(current);
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->WaveSpeed().Value(), 10u);
     EXPECT_EQ(ring->GridAspect().Value(), 20u);
@@ -60,7 +52,7 @@ TEST(WaterRingStream, RecordsOfBothVersionsByHand) {
     // Version 1 kept only the mode.
     HandBytes old;
     old.Header(L"DS_WaterRingLight", 1).I32(0).Append(base);
-    auto first = ReadRing(old);
+    auto first = ReadLayerAs<DS_WaterRingLight>(old);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->DropStrength().Value(), 50u);
     EXPECT_FLOAT_EQ(first->DropRate().Output(), 0.50000006f);
