@@ -85,16 +85,24 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
         Sleep(1200);
         const Picture first = WaitForClientArea(saver, window, shown, 30000);
         first.SavePng(ArtefactFor(std::string(slide.name) + "-1"));
+        // A second frame of the same slide in which something has moved. Waiting for it, rather
+        // than taking the frame a fixed time later, keeps the check independent of the frame rate
+        // and skips the frames a lightning flash brightens past the slide's marks.
+        const size_t enough = static_cast<size_t>(first.Width()) * first.Height() / 200;
+        auto changedFrom = [&first](const Picture& shot) {
+            if (shot.Width() != first.Width() || shot.Height() != first.Height()) return size_t{0};
+            size_t changed = 0;
+            for (int y = 0; y < first.Height(); ++y)
+                for (int x = 0; x < first.Width(); ++x) changed += first.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
+            return changed;
+        };
         Sleep(400);
-        const Picture later = Picture::OfClientArea(window);
+        const Picture later = WaitForClientArea(
+            saver, window, [&](const Picture& shot) { return shown(shot) && changedFrom(shot) > enough; }, 5000);
         later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
         EXPECT_TRUE(shown(first));
         EXPECT_TRUE(shown(later));
-        ASSERT_EQ(later.Width(), first.Width());
-        size_t changed = 0;
-        for (int y = 0; y < first.Height(); ++y)
-            for (int x = 0; x < first.Width(); ++x) changed += first.Pixel(x, y) != later.Pixel(x, y) ? 1 : 0;
-        EXPECT_GT(changed, static_cast<size_t>(first.Width()) * first.Height() / 200) << "nothing moved";
+        EXPECT_GT(changedFrom(later), enough) << "nothing moved";
     }
 
     EXPECT_EQ(scene.Close(), "");
