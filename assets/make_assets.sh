@@ -433,6 +433,26 @@ png PNG24:"$media/gorge.png" -size 1024x640 gradient:'#c89060-#f4d8a8' \
 # starry sky turns), with a soft edge along the skyline.
 png PNG24:"$media/hills_mask.png" -size 256x160 xc:black \
   -fill red -draw "path 'M 0,118 C 40,95 75,108 105,100 C 140,90 175,110 205,103 C 230,96 245,100 256,98 L 256,160 L 0,160 Z'" -blur 0x1.5
+# --- campfire gallery scene: the fire's mask (red: no flames) leaves a flame-shaped opening over
+# the fire's region (picture x 400-640, y 330-560, a quarter of that here), soft at its edges so
+# that the flames fade out sideways instead of ending at the region's straight sides.
+png PNG24:"$media/campfire_mask.png" -size 256x160 xc:red \
+  -fill black -draw "path 'M 106,141 C 100,124 112,112 120,100 C 125,92 128,86 130,80 C 133,88 137,94 142,102 C 150,114 160,124 154,141 Z'" \
+  -blur 0x2.5
+# Crossed logs with pale cut ends over glowing embers, and a few stones, set over the foot of the
+# flames: at the foot of a square picture, as a static object's sprite is square.
+png PNG32:"$media/campfire_logs.png" -size 256x96 xc:none \
+  -fill '#ff8a2080' -draw "ellipse 128,70 80,16 0,360" -channel A -blur 0x6 +channel \
+  -fill none -stroke '#2e1c10' -strokewidth 24 -draw "stroke-linecap round line 44,78 212,44 line 44,44 212,78" \
+  -stroke '#5e3c22' -strokewidth 19 -draw "stroke-linecap round line 44,78 212,44 line 44,44 212,78" \
+  -stroke '#2e1c10' -strokewidth 22 -draw "stroke-linecap round line 52,76 204,76" \
+  -stroke '#6a4428' -strokewidth 17 -draw "stroke-linecap round line 52,76 204,76" -stroke none \
+  -fill '#d4ac78' -draw "ellipse 44,76 6,10 0,360 ellipse 212,76 6,10 0,360" \
+  -fill '#8a6440' -draw "ellipse 44,76 3,5 0,360 ellipse 212,76 3,5 0,360" \
+  -fill '#ffb050' -draw "ellipse 128,86 30,3 0,360" \
+  -fill '#5c5c64' -draw "ellipse 16,88 15,8 0,360 ellipse 240,88 15,8 0,360 ellipse 80,92 12,5 0,360 ellipse 176,92 12,5 0,360" \
+  -background none -gravity south -extent 256x256
+
 # === layer variants: glass ball (58-60), flames and heat (7, 62) and the lake's ripples =========
 
 # --- 58: glass ball shading ---------------------------------------------------------------------
