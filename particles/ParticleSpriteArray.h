@@ -32,9 +32,15 @@ public:
     ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
     ~ParticleGeomArray();
 
-    // Most particle records one array keeps (about 800 MB of them); a damaged document's
-    // count beyond it must not exhaust memory.
-    static constexpr unsigned int kMaxParticles = 1u << 22;
+    // Most particle records one array keeps. The records are taken in one block, so the
+    // ceiling is what a damaged document's count can make the program ask for at once: a
+    // count whose third byte was changed (some two and a half million particles, 460 MB of
+    // records) must find no room. 262 144 is far above what a sprite array draws smoothly,
+    // and the records of that many stay under 64 MiB.
+    static constexpr unsigned int kMaxParticles = 1u << 18;
+    static constexpr size_t kMaxParticleBytes = size_t{64} << 20;
+    static_assert(size_t{kMaxParticles} * sizeof(DS_Particle) <= kMaxParticleBytes,
+                  "the largest particle list fits its byte ceiling");
 
     // The count callback: buffers for n sprites (on the current device) and particles until
     // the list holds n. A count of 0 changes nothing; a count above kMaxParticles, or one whose
