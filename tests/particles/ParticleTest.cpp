@@ -238,7 +238,8 @@ TEST_F(ParticleArray, CountsNoMemoryCanHoldLeaveTheListAsItWas) {
     EXPECT_EQ(array.Particles().size(), 7u);
 }
 
-// The ceiling itself is a count like any other: the whole list, every record initialised.
+// The ceiling itself is a count like any other: the whole list, every record initialised, in
+// the order made.
 TEST_F(ParticleArray, TheCeilingCountIsKept) {
     CountingSystem system;
     system.Count().Set(3);
@@ -246,7 +247,10 @@ TEST_F(ParticleArray, TheCeilingCountIsKept) {
     system.Count().Set(ParticleGeomArray::kMaxParticles);
     EXPECT_EQ(array.Particles().size(), ParticleGeomArray::kMaxParticles);
     EXPECT_EQ(system.inits, static_cast<int>(ParticleGeomArray::kMaxParticles));
-    EXPECT_LE(array.Particles().capacity() * sizeof(DS_Particle), ParticleGeomArray::kMaxParticleBytes);
+    for (size_t k : {size_t{0}, ParticleList::kBlockSize - 1, ParticleList::kBlockSize, size_t{ParticleGeomArray::kMaxParticles - 1}})
+        EXPECT_EQ(array.Particles()[k].centre.x, static_cast<float>(k + 1)) << k;
+    // Taken block by block: no more room than one block beyond the records.
+    EXPECT_LT(array.Particles().capacity() - array.Particles().size(), ParticleList::kBlockSize);
 }
 
 TEST_F(ParticleArray, QuadsFollowAxesFlipsAndStripFrames) {
