@@ -126,10 +126,12 @@ int main() {
             object.FillVertices(vertices.data(), count);
         });
 
-        const std::vector<DS_Particle>& particles = object.Particles();
+        const ParticleList& particles = object.Particles();
         std::vector<DS_Particle> copy(particles.size());
         const Figures baseline = Measure(kRuns, frames, [&](int f) {
-            std::memcpy(static_cast<void*>(copy.data()), particles.data(), copy.size() * sizeof(DS_Particle));
+            particles.ForEachRun([&copy](const DS_Particle* records, size_t first, size_t run) {
+                std::memcpy(static_cast<void*>(copy.data() + first), records, run * sizeof(DS_Particle));
+            });
             const DX_V::PCT corner{static_cast<float>(f), 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f};
             std::fill(vertices.begin(), vertices.end(), corner);
         });

@@ -27,18 +27,12 @@ void ParticleGeomArray::OnCountChanged(unsigned int n) {
     }
     ReleaseVertexBuffer();
     CreateSprites(CurrentDevice(), n);
-    if (particles_.size() < n) {
-        try {
-            particles_.reserve(n);
-        } catch (const std::bad_alloc&) {
-            return;
-        } catch (const std::length_error&) {
-            return;
-        }
-        while (particles_.size() < n) {
-            particles_.emplace_back();
-            particles_.back().Construct(*system_);
-        }
+    // Out of memory part of the way, the list stays shorter than the count (and nothing is
+    // drawn while they disagree).
+    try {
+        while (particles_.size() < n) particles_.emplace_back().Construct(*system_);
+    } catch (const std::bad_alloc&) {
+        return;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "params/ControlBindings.h"
 #include "particles/Particle.h"
+#include "particles/ParticleList.h"
 #include "particles/SpriteArray.h"
 #include "particles/Vertex.h"
 #include "scene/ABObj.h"
@@ -32,9 +33,10 @@ public:
     ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
     ~ParticleGeomArray();
 
-    // Most particle records one array keeps (about 800 MB of them); a damaged document's
-    // count beyond it must not exhaust memory.
-    static constexpr unsigned int kMaxParticles = 1u << 22;
+    // Most particle records one array keeps (about 200 MB of them, in blocks of a few hundred
+    // kilobytes): a count whose third byte was damaged (some two and a half million) finds no
+    // room, where a million particles still fly.
+    static constexpr unsigned int kMaxParticles = 1u << 20;
 
     // The count callback: buffers for n sprites (on the current device) and particles until
     // the list holds n. A count of 0 changes nothing; a count above kMaxParticles, or one whose
@@ -51,8 +53,8 @@ public:
     void FillVertices(DX_V::PCT* target, uint32_t n);
 
     DS_ParticleSystemCtrl& System() const { return *system_; }
-    std::vector<DS_Particle>& Particles() { return particles_; }
-    const std::vector<DS_Particle>& Particles() const { return particles_; }
+    ParticleList& Particles() { return particles_; }
+    const ParticleList& Particles() const { return particles_; }
     uint32_t StripFrame() const { return stripFrame_; }
     float StripSwitchTime() const { return stripSwitchTime_; }
 
@@ -61,7 +63,7 @@ private:
     void StepStrip();
 
     DS_ParticleSystemCtrl* system_;
-    std::vector<DS_Particle> particles_;
+    ParticleList particles_;
     float stripSwitchTime_ = 0.0f;
     uint32_t stripFrame_ = 0;
     // Last member: its controls leave the count parameter before anything else goes.

@@ -67,6 +67,17 @@ bool IsFileField(const std::string& key) {
     return false;
 }
 
+// The number of a resource a link names ({"Common": id}) and the object's class: they say which
+// file or class, not a value of the scene, and a description naming none does not pack.
+bool IsResourceId(const std::string& key) {
+    for (const char* name : {"Class", "Common", "Id", "Program"})
+        if (key == name) return true;
+    return false;
+}
+
+// The byte fields (strip, mask, bump-map and area flags).
+bool IsFlag(const std::string& key) { return key.size() >= 4 && key.compare(key.size() - 4, 4, "Flag") == 0; }
+
 // Changes every value below `value` the way `kind` says; `key` is the field's name.
 void MakeAbsurd(gwpack::Json& value, const std::string& key, AbsurdValues kind) {
     if (kind == AbsurdValues::SelfReference && IsFileField(key)) {
@@ -77,10 +88,15 @@ void MakeAbsurd(gwpack::Json& value, const std::string& key, AbsurdValues kind) 
         for (auto& [name, member] : value.items()) MakeAbsurd(member, name, kind);
     } else if (value.is_array()) {
         for (auto& member : value) MakeAbsurd(member, key, kind);
-    } else if (value.is_number_integer() && key != "Class") {
-        // Counts take any unsigned value; other fields may be signed.
-        if (kind == AbsurdValues::Huge) value = key.find("Count") != std::string::npos ? 4000000000u : 2147483647u;
+    } else if (value.is_number_integer() && !IsResourceId(key)) {
+        // Counts take any unsigned value; other fields may be signed; flags are bytes.
+        if (kind == AbsurdValues::Huge) {
+            if (IsFlag(key)) value = 255;
+            else value = key.find("Count") != std::string::npos ? 4000000000u : 2147483647u;
+        }
         if (kind == AbsurdValues::Zero) value = 0;
+        if (kind == AbsurdValues::DamagedThirdByte && !IsFlag(key) && value.get<int64_t>() >= 0)
+            value = value.get<int64_t>() | 0x240000;
     } else if (value.is_number_float() && kind == AbsurdValues::Negative) {
         value = -1000.5;
     }

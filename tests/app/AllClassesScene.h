@@ -20,6 +20,8 @@ enum class AbsurdValues {
     Zero,            // every whole number 0: no particles, empty strips, zero sizes and durations
     Negative,        // every fraction negative
     SelfReference,   // every picture and file names the program's own scene document
+    DamagedThirdByte,  // every whole number with its third byte set, as one damaged byte leaves it:
+                       // counts of some two and a half million, sizes far beyond any picture
 };
 // With `onlyClass`, only the objects of that class change.
 std::vector<uint8_t> AbsurdDocument(AbsurdValues kind, const std::string& onlyClass = {});

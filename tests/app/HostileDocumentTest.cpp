@@ -292,5 +292,6 @@ INSTANTIATE_TEST_SUITE_P(Values, AbsurdDocument,
                          testing::Values(AbsurdCase{"Huge", gwtest::AbsurdValues::Huge},
                                          AbsurdCase{"Zero", gwtest::AbsurdValues::Zero},
                                          AbsurdCase{"Negative", gwtest::AbsurdValues::Negative},
-                                         AbsurdCase{"SelfReference", gwtest::AbsurdValues::SelfReference}),
+                                         AbsurdCase{"SelfReference", gwtest::AbsurdValues::SelfReference},
+                                         AbsurdCase{"DamagedThirdByte", gwtest::AbsurdValues::DamagedThirdByte}),
                          [](const testing::TestParamInfo<AbsurdCase>& info) { return info.param.name; });

@@ -225,7 +225,9 @@ TEST_F(ParticleArray, CountsNoMemoryCanHoldLeaveTheListAsItWas) {
     system.Count().Set(5);
     ParticleGeomArray array(system);
     ASSERT_EQ(array.Particles().size(), 5u);
-    for (unsigned int count : {ParticleGeomArray::kMaxParticles + 1, 0xFFFFFFFFu}) {
+    // Just above the ceiling, a count whose third byte was damaged (0x00000001 -> 0x00240001),
+    // the absurd counts of a damaged document, and the largest.
+    for (unsigned int count : {ParticleGeomArray::kMaxParticles + 1, 0x00240001u, 4000000000u, 0xFFFFFFFFu}) {
         system.Count().Set(count);
         EXPECT_EQ(array.Particles().size(), 5u) << count;
         EXPECT_EQ(system.inits, 5) << count;
@@ -234,6 +236,21 @@ TEST_F(ParticleArray, CountsNoMemoryCanHoldLeaveTheListAsItWas) {
     }
     system.Count().Set(7);  // a sane count afterwards grows the list as usual
     EXPECT_EQ(array.Particles().size(), 7u);
+}
+
+// The ceiling itself is a count like any other: the whole list, every record initialised, in
+// the order made.
+TEST_F(ParticleArray, TheCeilingCountIsKept) {
+    CountingSystem system;
+    system.Count().Set(3);
+    ParticleGeomArray array(system);
+    system.Count().Set(ParticleGeomArray::kMaxParticles);
+    EXPECT_EQ(array.Particles().size(), ParticleGeomArray::kMaxParticles);
+    EXPECT_EQ(system.inits, static_cast<int>(ParticleGeomArray::kMaxParticles));
+    for (size_t k : {size_t{0}, ParticleList::kBlockSize - 1, ParticleList::kBlockSize, size_t{ParticleGeomArray::kMaxParticles - 1}})
+        EXPECT_EQ(array.Particles()[k].centre.x, static_cast<float>(k + 1)) << k;
+    // Taken block by block: no more room than one block beyond the records.
+    EXPECT_LT(array.Particles().capacity() - array.Particles().size(), ParticleList::kBlockSize);
 }
 
 TEST_F(ParticleArray, QuadsFollowAxesFlipsAndStripFrames) {
