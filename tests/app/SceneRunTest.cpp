@@ -19,6 +19,7 @@
 #include "platform/CurrentDevice.h"
 #include "scene/SlideShowDocument.h"
 #include "tests/app/AllClassesScene.h"
+#include "tests/app/ScenePlayer.h"
 #include "tests/support/FakeDirect3DDevice.h"
 #include "tests/support/TestDevice.h"
 
@@ -29,41 +30,8 @@ bool FullRun() {
     return full && *full && std::strcmp(full, "0") != 0;
 }
 
-// How many device objects hold the device: every resource keeps a reference to its device.
-ULONG DeviceReferences(IDirect3DDevice9* device) {
-    device->AddRef();
-    return device->Release();
-}
-
-// The all-classes scene on one device, loaded with the device current so that every embedded
-// picture, effect and mesh becomes a device object.
-class ScenePlayer {
-public:
-    explicit ScenePlayer(IDirect3DDevice9* device) : device_(device) {}
-    ~ScenePlayer() {
-        scene_.reset();
-        SetCurrentResManager(nullptr);
-        SetCurrentDevice(nullptr);
-    }
-    ScenePlayer(const ScenePlayer&) = delete;
-    ScenePlayer& operator=(const ScenePlayer&) = delete;
-
-    bool Load(const std::vector<uint8_t>& document) {
-        scene_ = std::make_unique<MonitorScene>();
-        scene_->MakeCurrent(device_);
-        return scene_->Load([&document] { return LoadSceneDocument(document.data(), document.size()); }) == S_OK;
-    }
-    void Frame(float t) {
-        scene_->MakeCurrent(device_);
-        scene_->DrawScene(device_, t);
-    }
-    MonitorScene& Scene() { return *scene_; }
-    size_t SlideIndex() const { return scene_->SlideShow()->CurrentSlideIndex(); }
-
-private:
-    IDirect3DDevice9* device_;
-    std::unique_ptr<MonitorScene> scene_;
-};
+using gwtest::DeviceReferences;
+using gwtest::ScenePlayer;
 
 // The mean colour of the back buffer, per channel.
 struct MeanColour {
