@@ -40,20 +40,6 @@ long long PrivateBytes() {
     return static_cast<long long>(std::max<size_t>(memory.PrivateUsage, memory.PagefileUsage));
 }
 
-// Plays on from time t until the first slide starts again (on the first frame: starts at all).
-// Measuring there compares like with like: objects may make and drop device objects as they
-// appear and fade within their slide.
-bool PlayToFirstSlideStart(ScenePlayer& player, float& t) {
-    for (int frame = 0; frame < 200; ++frame) {
-        const bool started = player.Scene().SlideShow()->CurrentSlide() != nullptr;
-        const size_t before = started ? player.SlideIndex() : 0;
-        player.Frame(t);
-        t += kStep;
-        if ((!started || before != 0) && player.SlideIndex() == 0) return true;
-    }
-    return false;
-}
-
 struct Counts {
     ULONG empty = 0;        // before the scene is loaded
     ULONG playing = 0;      // when the class's slide starts for the second time
@@ -87,16 +73,18 @@ TEST_P(ClassDeviceReferences, GivesBackWhatItTakes) {
     IDirect3DDevice9* device = real_->device();
     D3DPRESENT_PARAMETERS params = real_->params();
     Counts counts;
+    // Figures are taken where the class's slide starts: objects make and drop device objects as
+    // they appear and fade within their slide.
     counts.empty = DeviceReferences(device);
     {
         ScenePlayer player(device);
         ASSERT_TRUE(player.Load(document));
         float t = 0;
-        ASSERT_TRUE(PlayToFirstSlideStart(player, t));
-        ASSERT_TRUE(PlayToFirstSlideStart(player, t));
+        ASSERT_TRUE(player.PlayToFirstSlideStart(t, kStep));
+        ASSERT_TRUE(player.PlayToFirstSlideStart(t, kStep));
         counts.playing = DeviceReferences(device);
         const long long memory = PrivateBytes();
-        for (int loop = 0; loop < loops; ++loop) ASSERT_TRUE(PlayToFirstSlideStart(player, t));
+        for (int loop = 0; loop < loops; ++loop) ASSERT_TRUE(player.PlayToFirstSlideStart(t, kStep));
         counts.afterLoops = DeviceReferences(device);
         counts.memoryPerLoop = (PrivateBytes() - memory) / loops;
         // The host's order around a lost device, while the class's slide is current.
@@ -106,7 +94,7 @@ TEST_P(ClassDeviceReferences, GivesBackWhatItTakes) {
             player.Scene().RestoreDeviceResources();
             player.Frame(t += kStep);
         }
-        ASSERT_TRUE(PlayToFirstSlideStart(player, t));
+        ASSERT_TRUE(player.PlayToFirstSlideStart(t, kStep));
         counts.afterResets = DeviceReferences(device);
     }
     counts.gone = DeviceReferences(device);

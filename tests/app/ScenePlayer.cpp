@@ -29,6 +29,17 @@ void ScenePlayer::Frame(float t) {
     scene_->DrawScene(device_, t);
 }
 
+bool ScenePlayer::PlayToFirstSlideStart(float& t, float step) {
+    for (int frame = 0; frame < 1000; ++frame) {
+        const bool started = scene_->SlideShow()->CurrentSlide() != nullptr;
+        const size_t before = started ? SlideIndex() : 0;
+        Frame(t);
+        t += step;
+        if ((!started || before != 0) && SlideIndex() == 0) return true;
+    }
+    return false;
+}
+
 size_t ScenePlayer::SlideIndex() const { return scene_->SlideShow()->CurrentSlideIndex(); }
 
 }  // namespace gwtest

@@ -30,6 +30,11 @@ public:
     // every frame (a device that is never presented keeps piling up the work it was given), and
     // this one stays in the back buffer for the test to read.
     void Frame(float t);
+    // Plays frames from time t in steps until the first slide starts again (on the first frame:
+    // starts at all), leaving t after that frame; false when it did not within 1 000 frames.
+    // Comparing figures taken there compares like with like: objects make and drop device
+    // objects as they appear and fade within their slide.
+    bool PlayToFirstSlideStart(float& t, float step);
     MonitorScene& Scene() { return *scene_; }
     size_t SlideIndex() const;
 
