@@ -19,6 +19,7 @@
 #include "platform/CurrentDevice.h"
 #include "scene/SlideShowDocument.h"
 #include "tests/app/AllClassesScene.h"
+#include "tests/app/ScenePlayer.h"
 #include "tests/support/FakeDirect3DDevice.h"
 #include "tests/support/TestDevice.h"
 
@@ -29,41 +30,8 @@ bool FullRun() {
     return full && *full && std::strcmp(full, "0") != 0;
 }
 
-// How many device objects hold the device: every resource keeps a reference to its device.
-ULONG DeviceReferences(IDirect3DDevice9* device) {
-    device->AddRef();
-    return device->Release();
-}
-
-// The all-classes scene on one device, loaded with the device current so that every embedded
-// picture, effect and mesh becomes a device object.
-class ScenePlayer {
-public:
-    explicit ScenePlayer(IDirect3DDevice9* device) : device_(device) {}
-    ~ScenePlayer() {
-        scene_.reset();
-        SetCurrentResManager(nullptr);
-        SetCurrentDevice(nullptr);
-    }
-    ScenePlayer(const ScenePlayer&) = delete;
-    ScenePlayer& operator=(const ScenePlayer&) = delete;
-
-    bool Load(const std::vector<uint8_t>& document) {
-        scene_ = std::make_unique<MonitorScene>();
-        scene_->MakeCurrent(device_);
-        return scene_->Load([&document] { return LoadSceneDocument(document.data(), document.size()); }) == S_OK;
-    }
-    void Frame(float t) {
-        scene_->MakeCurrent(device_);
-        scene_->DrawScene(device_, t);
-    }
-    MonitorScene& Scene() { return *scene_; }
-    size_t SlideIndex() const { return scene_->SlideShow()->CurrentSlideIndex(); }
-
-private:
-    IDirect3DDevice9* device_;
-    std::unique_ptr<MonitorScene> scene_;
-};
+using gwtest::DeviceReferences;
+using gwtest::ScenePlayer;
 
 // The mean colour of the back buffer, per channel.
 struct MeanColour {
@@ -204,8 +172,8 @@ TEST(SceneDeviceLoss, AThousandFakeResets) {
 
 // Many loops of the show at a clock running far faster than the wall clock: after a warm-up the
 // process's private memory and handles grow by less than 1 %, and its GDI and USER objects not
-// at all (Wine counts none of them). The full run plays 100 000 frames on the fake device and
-// 20 000 on the real one; every run 4 000 and 200.
+// at all (Wine counts none of them), and the device holds as many objects as before. The full
+// run plays 100 000 frames on the fake device and 20 000 on the real one; every run 4 000 and 200.
 TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
     struct Run {
         const char* name;
@@ -234,38 +202,41 @@ TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
             ScenePlayer player(device);
             ASSERT_TRUE(player.Load(gwtest::AllClassesDocument()));
             const float show = gwtest::AllClassesShowSeconds();
-            // Warm-up: twice through the show.
-            const int warmUp = static_cast<int>(2 * show / step);
-            int frame = 0;
-            for (; frame < warmUp; ++frame) player.Frame(static_cast<float>(frame) * step);
+            // Warm-up: through the show, to where the first slide starts again: three times on the
+            // real device, where Mesa's software renderer still makes its shader variants and
+            // Wine's heap settles during the second loop.
+            float t = 0;
+            const int warmUpLoops = run.real ? 3 : 2;
+            for (int n = 0; n <= warmUpLoops; ++n) ASSERT_TRUE(player.PlayToFirstSlideStart(t, step));
             const ProcessFigures start = Figures();
             const ULONG startObjects = DeviceReferences(device);
             const int loop = static_cast<int>(show / step);
-            for (; frame < warmUp + run.frames; ++frame) {
-                player.Frame(static_cast<float>(frame) * step);
-                if ((frame - warmUp) % loop == loop - 1 && FullRun()) {
+            for (int frame = 0; frame < run.frames; ++frame, t += step) {
+                player.Frame(t);
+                if (frame % loop == loop - 1 && FullRun()) {
                     const ProcessFigures now = Figures();
-                    std::printf("  after %d frames: private bytes %zu, handles %lu\n", frame + 1 - warmUp,
-                                now.privateBytes, static_cast<unsigned long>(now.handles));
+                    std::printf("  after %d frames: private bytes %zu, handles %lu\n", frame + 1, now.privateBytes,
+                                static_cast<unsigned long>(now.handles));
                 }
             }
+            // The end figures are taken where the start ones were, as the first slide starts:
+            // objects make and drop device objects (and the memory beside them) as they appear
+            // and fade within their slide.
+            ASSERT_TRUE(player.PlayToFirstSlideStart(t, step));
             const ProcessFigures end = Figures();
             ASSERT_GT(start.privateBytes, 0u);
             ASSERT_GT(start.handles, 0u);
             std::printf("%s: %d frames (%.0f loops of the show): private bytes %zu -> %zu, handles %lu -> %lu, "
-                        "GDI %lu -> %lu, USER %lu -> %lu\n",
+                        "GDI %lu -> %lu, USER %lu -> %lu, device references %lu -> %lu\n",
                         run.name, run.frames, run.frames * step / show, start.privateBytes, end.privateBytes,
                         static_cast<unsigned long>(start.handles), static_cast<unsigned long>(end.handles),
                         static_cast<unsigned long>(start.gdiObjects), static_cast<unsigned long>(end.gdiObjects),
-                        static_cast<unsigned long>(start.userObjects), static_cast<unsigned long>(end.userObjects));
-            // On the real device private memory still grows by about 4 MB per loop of the show
-            // while the device objects stay as many: somewhere below the scene's real-device paths
-            // (Wine's Direct3D over Mesa, or memory the scene keeps beside its device objects), not
-            // found yet. The figure is printed above; the bound holds for the scene's own memory,
-            // which the fake device's run measures.
-            if (!run.real) {
-                EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * 1.01);
-            }
+                        static_cast<unsigned long>(start.userObjects), static_cast<unsigned long>(end.userObjects),
+                        startObjects, DeviceReferences(device));
+            // Every frame is presented, as the host does: Wine's Direct3D over Mesa holds on to
+            // the work of frames that are never presented (tens of megabytes in a few hundred
+            // frames), which once made the real device's run look like a leak of the scene's.
+            EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * 1.01);
             EXPECT_LT(static_cast<double>(end.handles), start.handles * 1.01);
             EXPECT_EQ(end.gdiObjects, start.gdiObjects);
             EXPECT_EQ(end.userObjects, start.userObjects);
