@@ -47,18 +47,24 @@ void WaterSurface::ResizeGrid(IDirect3DDevice9* device, float width, float depth
 }
 
 std::vector<uint16_t> WaterSurface::SpiralIndices(uint32_t columns, uint32_t rows) {
+    std::vector<uint16_t> indices(2 * static_cast<size_t>(columns) * rows, 0);
+    WriteSpiralIndices(columns, rows, indices.data());
+    return indices;
+}
+
+void WaterSurface::WriteSpiralIndices(uint32_t columns, uint32_t rows, uint16_t* out) {
     const size_t nodes = static_cast<size_t>(columns) * rows;
-    std::vector<uint16_t> indices(2 * nodes, 0);
+    const size_t count = 2 * nodes;
     size_t written = 0;
     const auto pair = [&](int64_t r1, int64_t c1, int64_t r2, int64_t c2) {
         for (const auto& [r, c] : {std::pair{r1, c1}, std::pair{r2, c2}}) {
-            if (written >= indices.size()) return;
+            if (written >= count) return;
             const int64_t index = r * static_cast<int64_t>(columns) + c;
             // Nodes past the grid (a ring one row high) become node 0.
-            indices[written++] = index >= 0 && static_cast<size_t>(index) < nodes ? static_cast<uint16_t>(index) : 0;
+            out[written++] = index >= 0 && static_cast<size_t>(index) < nodes ? static_cast<uint16_t>(index) : 0;
         }
     };
-    for (int64_t k = 0; written < indices.size(); ++k) {
+    for (int64_t k = 0; written < count; ++k) {
         const int64_t n = static_cast<int64_t>(columns) - 2 * k;
         const int64_t m = static_cast<int64_t>(rows) - 2 * k;
         if (n <= 0 || m <= 0) break;
@@ -73,7 +79,8 @@ std::vector<uint16_t> WaterSurface::SpiralIndices(uint32_t columns, uint32_t row
             for (int64_t r = k + m - 2; r >= k + 1; --r) pair(r, k, r, k + 1);
         }
     }
-    return indices;
+    // Whatever the rings did not reach (none for even sides) is node 0.
+    std::fill(out + written, out + count, uint16_t{0});
 }
 
 HRESULT WaterSurface::CreateBuffers(IDirect3DDevice9* device) {
@@ -90,8 +97,7 @@ HRESULT WaterSurface::CreateBuffers(IDirect3DDevice9* device) {
             indices_.Reset();
             return hr;
         }
-        const std::vector<uint16_t> order = SpiralIndices(columns_, rows_);
-        std::memcpy(data, order.data(), bytes);
+        WriteSpiralIndices(columns_, rows_, static_cast<uint16_t*>(data));
         indices_->Unlock();
     }
     if (!vertices_) {

@@ -71,6 +71,9 @@ public:
     // The index order of the strip for a columns × rows grid: pairs of neighbouring nodes ring
     // by ring from the border inwards, 2 × columns × rows indices, those past the last node 0.
     static std::vector<uint16_t> SpiralIndices(uint32_t columns, uint32_t rows);
+    // The same order written straight into `out` (room for 2 × columns × rows indices), as into
+    // a locked index buffer: the grid is made again each time its slide comes back.
+    static void WriteSpiralIndices(uint32_t columns, uint32_t rows, uint16_t* out);
 
     uint32_t Columns() const { return columns_; }
     uint32_t Rows() const { return rows_; }

@@ -53,63 +53,93 @@ void DS_LightningGN::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
     timeline.ModeParam().Set(DS_TimeLineControl::kRandomCycle);
 }
 
-std::vector<BranchSlot> DS_LightningGN::MakeSlots() const {
-    std::vector<BranchSlot> first;
+void DS_LightningGN::MakeSlots() {
+    slotCounts_ = {};
     const uint32_t b1 = std::min(branches_.Value(), kMaxBranches);
     const uint32_t b2 = std::min(secondBranches_.Value(), kMaxBranches);
     const uint32_t b3 = std::min(thirdBranches_.Value(), kMaxBranches);
-    if (b1 == 0) return first;
-    first.resize(b1);
-    if (b2 == 0) return first;
-    std::vector<BranchSlot> second(b2);
-    for (uint32_t i = 0; i < b3; ++i) second[static_cast<uint32_t>(std::rand()) % b2].children.emplace_back();
-    for (const BranchSlot& slot : second) first[static_cast<uint32_t>(std::rand()) % b1].children.push_back(slot);
-    return first;
+    if (b1 == 0) return;
+    slotCounts_[0] = b1;
+    for (uint32_t i = 0; i < b1; ++i) slots_[0][i] = BranchSlot{};
+    if (b2 == 0) return;
+    slotCounts_[1] = b2;
+    slotCounts_[2] = b3;
+    // The third level is spread over the second before the second over the first.
+    for (uint32_t i = 0; i < b3; ++i) slots_[2][i] = BranchSlot{0, static_cast<uint32_t>(std::rand()) % b2};
+    for (uint32_t i = 0; i < b2; ++i) slots_[1][i] = BranchSlot{0, static_cast<uint32_t>(std::rand()) % b1};
+}
+
+void DS_LightningGN::GiveBackBranches(Bolt& bolt, size_t depth) {
+    std::vector<Bolt>& spare = spareBranches_[std::min(depth, spareBranches_.size() - 1)];
+    for (BoltPoint& point : bolt) {
+        if (point.branch.capacity() == 0) continue;
+        GiveBackBranches(point.branch, depth + 1);
+        spare.emplace_back();
+        spare.back().swap(point.branch);
+    }
+    bolt.clear();
+}
+
+void DS_LightningGN::PrepareBranchRoom(int passes) {
+    for (size_t level = 0; level < spareBranches_.size(); ++level) {
+        std::vector<Bolt>& spare = spareBranches_[level];
+        if (spare.capacity() < kMaxBranches) spare.reserve(kMaxBranches);
+        while (spare.size() < slotCounts_[level]) spare.emplace_back();
+        // A branch of this level has one pass less than the bolt it leaves.
+        const size_t points = size_t{2} << std::max(passes - static_cast<int>(level) - 1, 0);
+        for (Bolt& branch : spare)
+            if (branch.capacity() < points) branch.reserve(points);
+    }
 }
 
 void DS_LightningGN::Strike() {
     if (variation_.Value() == 0) std::srand(seed_.Value());
-    tree_.clear();
-    std::vector<BranchSlot> slots = MakeSlots();
-    Generate(Start().Value(), End().Value(), tree_, static_cast<int>(std::min(passes_.Value(), 1000u)), 1.0f, slots,
-             1.0f);
+    GiveBackBranches(tree_, 0);
+    MakeSlots();
+    const unsigned passes = std::min(passes_.Value(), 1000u);
+    PrepareBranchRoom(static_cast<int>(std::min(passes, static_cast<unsigned>(kMaxPasses))));
+    Generate(Start().Value(), End().Value(), tree_, static_cast<int>(passes), 1.0f, 0, 0, 1.0f);
 }
 
 void DS_LightningGN::Generate(const D3DXVECTOR3& start, const D3DXVECTOR3& end, Bolt& bolt, int g, float h,
-                              std::vector<BranchSlot>& slots, float endValue) {
+                              size_t level, uint32_t parent, float endValue) {
     // Every pass doubles the points: beyond this a bolt would outgrow any block.
     g = std::min(g, kMaxPasses);
-    std::vector<D3DXVECTOR3> points = {start, end};
+    points_.clear();
+    points_.push_back(start);
+    points_.push_back(end);
     const float J = jaggedness_.Output();
     for (int pass = 0; pass < g; ++pass) {
-        std::vector<D3DXVECTOR3> next;
-        next.reserve(points.size() * 2);
-        for (size_t k = 0; k + 1 < points.size(); ++k) {
-            const D3DXVECTOR3& P = points[k];
-            const D3DXVECTOR3& Q = points[k + 1];
+        nextPoints_.clear();
+        for (size_t k = 0; k + 1 < points_.size(); ++k) {
+            const D3DXVECTOR3& P = points_[k];
+            const D3DXVECTOR3& Q = points_[k + 1];
             const float s = RandomRange(0.0f, J);
             const float sigma = RandomSign();
             const D3DXVECTOR3 across(Q.y - P.y, -(Q.x - P.x), 0.0f);
-            next.push_back(P);
-            next.push_back((P + Q) * 0.5f + across * (sigma * s));
+            nextPoints_.push_back(P);
+            nextPoints_.push_back((P + Q) * 0.5f + across * (sigma * s));
         }
-        next.push_back(points.back());
-        points = std::move(next);
+        nextPoints_.push_back(points_.back());
+        points_.swap(nextPoints_);
     }
     // Corners cut: every point moves two thirds along its incoming segment, and every segment
     // but the first gains a point at one third.
-    std::vector<D3DXVECTOR3> smooth;
-    smooth.reserve(points.size() * 2);
-    smooth.push_back(points[0]);
-    for (size_t i = 1; i < points.size(); ++i) {
-        if (i >= 2) smooth.push_back(points[i] + (points[i - 1] - points[i]) * 0.67f);
-        smooth.push_back(points[i - 1] + (points[i] - points[i - 1]) * 0.67f);
-    }
-    const size_t n = smooth.size();
-    for (BranchSlot& slot : slots) slot.index = static_cast<uint32_t>(std::rand()) % static_cast<uint32_t>(n);
+    const size_t n = 2 * points_.size() - 2;
+    const size_t slotCount = level < slots_.size() ? slotCounts_[level] : 0;
+    for (size_t i = 0; i < slotCount; ++i)
+        if (slots_[level][i].parent == parent)
+            slots_[level][i].index = static_cast<uint32_t>(std::rand()) % static_cast<uint32_t>(n);
 
-    bolt.clear();
+    // The points are placed before any branch is made: the branches reuse the room of the passes.
+    GiveBackBranches(bolt, level);
     bolt.resize(n);
+    size_t placed = 0;
+    bolt[placed++].position = points_[0];
+    for (size_t i = 1; i < points_.size(); ++i) {
+        if (i >= 2) bolt[placed++].position = points_[i] + (points_[i - 1] - points_[i]) * 0.67f;
+        bolt[placed++].position = points_[i - 1] + (points_[i] - points_[i - 1]) * 0.67f;
+    }
     const float K7 = taper_.Output();
     float a = h * K7;
     D3DXVECTOR3 away = start - end;
@@ -119,19 +149,24 @@ void DS_LightningGN::Generate(const D3DXVECTOR3& start, const D3DXVECTOR3& end, 
     for (size_t k = 0; k < n; ++k) {
         const size_t w = n - 1 - k;
         BoltPoint& point = bolt[k];
-        point.position = smooth[k];
         point.width = a;
         point.parameter = endValue / static_cast<float>(n - 1) * static_cast<float>(n - 1 - w);
-        const auto slot = std::find_if(slots.begin(), slots.end(), [&](const BranchSlot& s) { return s.index == w; });
-        if (slot != slots.end()) {
+        size_t slot = 0;
+        while (slot < slotCount && (slots_[level][slot].parent != parent || slots_[level][slot].index != w)) ++slot;
+        if (slot < slotCount) {
             const D3DXVECTOR3 v = end - point.position;
             const float sigma = RandomSign();
             const D3DXVECTOR3 side = normal * (sigma * Length(v));
             const D3DXVECTOR3 dir = v * std::cos(theta) + side * std::sin(theta);
             const float r = 0.5f + static_cast<float>(std::rand()) / 32767.0f * 0.5f;
             const D3DXVECTOR3 from = point.position;
-            Generate(from, from + dir * (branchLength_.Output() * r), point.branch, g - 1, point.width, slot->children,
-                     point.parameter);
+            std::vector<Bolt>& spare = spareBranches_[std::min(level, spareBranches_.size() - 1)];
+            if (point.branch.capacity() == 0 && !spare.empty()) {
+                point.branch.swap(spare.back());
+                spare.pop_back();
+            }
+            Generate(from, from + dir * (branchLength_.Output() * r), point.branch, g - 1, point.width, level + 1,
+                     static_cast<uint32_t>(slot), point.parameter);
         }
         a = std::min(a + h * (1.0f - K7) / static_cast<float>(n), 1.0f);
     }
@@ -171,6 +206,7 @@ size_t DS_LightningGN::PointCount(const Bolt& bolt) {
 
 struct DS_LightningGN::Writer {
     const DS_LightningGN& generator;
+    std::vector<StripPoint>& strip;  // the generator's room, used by one bolt at a time
     DX_V::PCT* core;
     DX_V::PCT* glow;
     DX_V::PCT* caps;
@@ -208,8 +244,7 @@ struct DS_LightningGN::Writer {
         Vec3Normalize(&ahead, &ahead);
         const float c0 = coreWidth * first.width;
         const float cn = coreWidth * last.width;
-        std::vector<StripPoint> strip;
-        strip.reserve(bolt.size() + 2);
+        strip.clear();
         float u = 0.0f;
         strip.push_back({first.position + back * (0.5f * c0), c0, CoreColour(first.parameter), u});
         u += 0.5f * r;
@@ -240,7 +275,7 @@ struct DS_LightningGN::Writer {
     }
 };
 
-void DS_LightningGN::WriteGeometry(DS_ParticlesObj& object) const {
+void DS_LightningGN::WriteGeometry(DS_ParticlesObj& object) {
     const auto S = static_cast<uint32_t>(SegmentCount(tree_));
     const auto E = static_cast<uint32_t>(2 * BoltCount(tree_));
     if (!object.EnsureBlock(kCoreBlock, S + E) || !object.EnsureBlock(kGlowBlock, S) ||
@@ -255,7 +290,7 @@ void DS_LightningGN::WriteGeometry(DS_ParticlesObj& object) const {
     if (core && glow && caps) {
         const TextureSet* picture = PictureSet(0);
         const float r = picture && picture->width > 0 ? static_cast<float>(picture->height) / picture->width : 1.0f;
-        Writer writer{*this, core, glow, caps, static_cast<float>(coreWidth_.Value()),
+        Writer writer{*this, strip_, core, glow, caps, static_cast<float>(coreWidth_.Value()),
                       static_cast<float>(glowWidth_.Value()), r};
         writer.Bolt(tree_);
     } else {

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <d3dx9math.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,11 +22,11 @@ struct BoltPoint {
 };
 using Bolt = std::vector<BoltPoint>;
 
-// Where branches grow: a point index (chosen while the bolt is made) and the slots of the
-// branches that grow on that branch.
+// Where a branch grows: the point index (chosen while its bolt is made) and the slot of the
+// level above whose branch it grows on.
 struct BranchSlot {
     uint32_t index = 0;
-    std::vector<BranchSlot> children;
+    uint32_t parent = 0;
 };
 
 // Lightning bolts from the start point to the end point: a jagged main bolt made by midpoint
@@ -98,16 +99,22 @@ public:
 
     // A new set of bolts.
     void Strike();
-    // The bolt from start to end into `bolt` with g passes, width factor h and the branches of
-    // `slots`; its parameters run from the start's up to endValue.
-    void Generate(const D3DXVECTOR3& start, const D3DXVECTOR3& end, Bolt& bolt, int g, float h,
-                  std::vector<BranchSlot>& slots, float endValue);
-    // The first-level branch slots of a strike (rand() already seeded).
-    std::vector<BranchSlot> MakeSlots() const;
+    // The bolt from start to end into `bolt` with g passes, width factor h and the branches
+    // of the slots of level `level` that grow on slot `parent` of the level above (every slot
+    // of the first level); its parameters run from the start's up to endValue.
+    void Generate(const D3DXVECTOR3& start, const D3DXVECTOR3& end, Bolt& bolt, int g, float h, size_t level,
+                  uint32_t parent, float endValue);
+    // The branch slots of a strike, level by level (rand() already seeded).
+    void MakeSlots();
+    // The branches of `bolt` (at depth `depth`, 0 for the main bolt) go back to the spare
+    // room, with theirs; the bolt is left empty.
+    void GiveBackBranches(Bolt& bolt, size_t depth);
+    // Enough spare room for the branches the slots can grow with `passes` passes of the main bolt.
+    void PrepareBranchRoom(int passes);
     // How bright a point with parameter x is now.
     float Brightness(float x) const;
     // Rewrites the three blocks from the bolt tree.
-    void WriteGeometry(DS_ParticlesObj& object) const;
+    void WriteGeometry(DS_ParticlesObj& object);
 
     // Segments (points − 1 of every bolt) and bolts of a tree.
     static size_t SegmentCount(const Bolt& bolt);
@@ -152,6 +159,16 @@ private:
     MediaParamT<unsigned int> glowWidth_{0};
     MediaParamT<int> variation_{0};
     Bolt tree_;
+    // Branch slots of the three levels and how many of each are in use.
+    std::array<std::array<BranchSlot, kMaxBranches>, 3> slots_{};
+    std::array<uint32_t, 3> slotCounts_{};
+    // The room of branches not in use, by depth (first-level branches first): a strike gives
+    // its branches back and the next one takes them again, so that strikes after the first
+    // take nothing from the heap.
+    std::array<std::vector<Bolt>, 3> spareBranches_;
+    // Room reused by every strike and frame: the points of a bolt's passes, and a strip.
+    std::vector<D3DXVECTOR3> points_, nextPoints_;
+    std::vector<StripPoint> strip_;
     float elapsedMs_ = 0.0f;
     float lastLocalTime_ = 0.0f;
     bool struck_ = false;

@@ -96,8 +96,19 @@ void DS_ParticleOriginGenerator::Step(float d) {
     }
 }
 
+size_t DS_ParticleOriginGenerator::PeakParticles() const {
+    // A particle lives its lifetime and at most one more step; one is made every 1 ÷ rate.
+    const double life = lifetime_.Output() + MediaSpeedParam::kMaxFrameTime * speed_.Output();
+    const double peak = static_cast<double>(rate_.Value()) * life + 2.0;
+    if (!(peak > 0.0)) return 0;
+    return peak < static_cast<double>(kMaxParticles) ? static_cast<size_t>(peak) : kMaxParticles;
+}
+
 void DS_ParticleOriginGenerator::Build(DS_ParticlesObj& object) {
     DS_StaticGenerator::Build(object);
+    // The room for the most particles the emitter will hold, made now rather than while frames
+    // are played.
+    particles_.reserve(PeakParticles());
     object.EnsureBlock(0, 1);
     object.EnsureBlock(0, 0);
 }

@@ -2,8 +2,10 @@
 #include <windows.h>
 #include <d3dx9math.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,40 @@ struct EmitterBehaviour {
     void Apply(EmitterParticle& particle, float d) const;
 };
 
+// The behaviours of one particle, held in place: emitters make particles many times a second,
+// and a list on the heap would cost an allocation for each. A particle has at most one
+// behaviour of each kind; what goes beyond the room is not kept.
+class EmitterBehaviours {
+public:
+    static constexpr size_t kCapacity = 5;  // one of each kind
+
+    EmitterBehaviours() = default;
+    EmitterBehaviours(std::initializer_list<EmitterBehaviour> behaviours) { *this = behaviours; }
+    EmitterBehaviours& operator=(std::initializer_list<EmitterBehaviour> behaviours) {
+        count_ = 0;
+        for (const EmitterBehaviour& behaviour : behaviours) push_back(behaviour);
+        return *this;
+    }
+
+    // False when the list is full (the behaviour is then not kept).
+    bool push_back(const EmitterBehaviour& behaviour) {
+        if (count_ >= kCapacity) return false;
+        items_[count_++] = behaviour;
+        return true;
+    }
+    void clear() { count_ = 0; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const EmitterBehaviour& operator[](size_t i) const { return items_[i]; }
+    EmitterBehaviour& operator[](size_t i) { return items_[i]; }
+    const EmitterBehaviour* begin() const { return items_.data(); }
+    const EmitterBehaviour* end() const { return items_.data() + count_; }
+
+private:
+    std::array<EmitterBehaviour, kCapacity> items_{};
+    size_t count_ = 0;
+};
+
 // A short-lived particle of an emitter. Sizes are factors of the emitter's particle size;
 // alpha may leave [0, 1] (the colour conversion clamps it).
 struct EmitterParticle {
@@ -41,7 +77,7 @@ struct EmitterParticle {
     D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
     float size = 100.0f;
     float alpha = 1.0f;
-    std::vector<EmitterBehaviour> behaviours;
+    EmitterBehaviours behaviours;
 
     // Life runs down by d, then every behaviour in order.
     void Step(float d);
@@ -104,6 +140,8 @@ public:
     // the sector, size factor 100, alpha 1, no behaviours.
     EmitterParticle BaseParticle() const;
 
+    // The most particles the emitter holds at once with its lifetime, rate and speed.
+    size_t PeakParticles() const;
     // Life, removal and emission for a step d.
     void Step(float d);
     // The live particles' quads into block 0 (its quad count becomes the particle count).

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What an effect source declares, as the parser reads it and before anything exists on a
@@ -112,8 +113,10 @@ struct EffectDescription {
     std::vector<EffectShaderDecl> shaders;
     std::vector<EffectTechniqueDecl> techniques;
 
-    int FindParameter(const std::string& name) const;
-    int FindSampler(const std::string& name) const;
-    int FindShader(const std::string& name, bool pixel) const;
-    int FindTechnique(const std::string& name) const;
+    // Names are compared in place: callers set techniques and parameters by name on every
+    // frame, and a string made from each name would allocate for the longer ones.
+    int FindParameter(std::string_view name) const;
+    int FindSampler(std::string_view name) const;
+    int FindShader(std::string_view name, bool pixel) const;
+    int FindTechnique(std::string_view name) const;
 };

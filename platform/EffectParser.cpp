@@ -12,25 +12,25 @@ std::string EffectParseError::Message() const {
            ", found " + found;
 }
 
-int EffectDescription::FindParameter(const std::string& name) const {
+int EffectDescription::FindParameter(std::string_view name) const {
     for (size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-int EffectDescription::FindSampler(const std::string& name) const {
+int EffectDescription::FindSampler(std::string_view name) const {
     for (size_t i = 0; i < samplers.size(); ++i)
         if (samplers[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-int EffectDescription::FindShader(const std::string& name, bool pixel) const {
+int EffectDescription::FindShader(std::string_view name, bool pixel) const {
     for (size_t i = 0; i < shaders.size(); ++i)
         if (!shaders[i].name.empty() && shaders[i].name == name && shaders[i].pixel == pixel) return static_cast<int>(i);
     return -1;
 }
 
-int EffectDescription::FindTechnique(const std::string& name) const {
+int EffectDescription::FindTechnique(std::string_view name) const {
     for (size_t i = 0; i < techniques.size(); ++i)
         if (techniques[i].name == name) return static_cast<int>(i);
     return -1;
