@@ -98,8 +98,8 @@ void DS_ParticleOriginGenerator::Step(float d) {
 
 void DS_ParticleOriginGenerator::Build(DS_ParticlesObj& object) {
     DS_StaticGenerator::Build(object);
-    object.EnsureBlock(0, 1);
-    object.EnsureBlock(0, 0);
+    object.EnsureBlock(0, 1, VertexWrites::kEveryFrame);
+    object.EnsureBlock(0, 0, VertexWrites::kEveryFrame);
 }
 
 void DS_ParticleOriginGenerator::ParticleQuad(const EmitterParticle& p, DX_V::PCT (&corners)[4]) const {
@@ -115,7 +115,7 @@ void DS_ParticleOriginGenerator::ParticleQuad(const EmitterParticle& p, DX_V::PC
 
 void DS_ParticleOriginGenerator::WriteQuads(DS_ParticlesObj& object) const {
     const auto count = static_cast<uint32_t>(particles_.size());
-    if (!object.EnsureBlock(0, count) || count == 0) return;
+    if (!object.EnsureBlock(0, count, VertexWrites::kEveryFrame) || count == 0) return;
     DX_V::PCT* vertices = object.LockBlock(0);
     if (!vertices) {
         object.EnsureBlock(0, 0);  // nothing written: draw nothing rather than stale quads
@@ -134,6 +134,8 @@ void DS_ParticleOriginGenerator::Update(float t, DS_ParticlesObj& object) {
     Step(speed_.Step());
     WriteQuads(object);
 }
+
+void DS_ParticleOriginGenerator::RestoreDeviceObjects(DS_ParticlesObj& object) { WriteQuads(object); }
 
 void DS_ParticleOriginGenerator::Render(DS_ABRender& layer, DS_ParticlesObj& object) {
     DrawBlock(layer, object, 0, PictureFrame(0), GeneratorEffect());
