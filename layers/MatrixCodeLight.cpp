@@ -207,7 +207,8 @@ void DS_MatrixCodeLight::SimulateAndFillSprites() {
         }
     });
     if (!writable) return;
-    for (uint32_t i = found; i < glyphSprites_.SpriteCount(); ++i) glyphSprites_.SetSpriteColour(i, 0);
+    // The lock discarded the sprites no glyph wrote: they are cleared rather than left undefined.
+    for (uint32_t i = found; i < glyphSprites_.SpriteCount(); ++i) glyphSprites_.ClearSprite(i);
     glyphSprites_.UnlockAll();
 }
 
