@@ -105,6 +105,11 @@ void DS_LightningGN::Generate(const D3DXVECTOR3& start, const D3DXVECTOR3& end, 
                               size_t level, uint32_t parent, float endValue) {
     // Every pass doubles the points: beyond this a bolt would outgrow any block.
     g = std::min(g, kMaxPasses);
+    // Both lists take turns holding the last pass, whose points are the most: room for it in
+    // each, so that bolts with another parity of passes do not grow them later.
+    const size_t most = (size_t{1} << std::max(g, 0)) + 1;
+    if (points_.capacity() < most) points_.reserve(most);
+    if (nextPoints_.capacity() < most) nextPoints_.reserve(most);
     points_.clear();
     points_.push_back(start);
     points_.push_back(end);

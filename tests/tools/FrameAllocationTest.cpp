@@ -5,6 +5,7 @@
 // that lasts hours, and fragment the heap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/DocResManager.h"
+#include "particles/LightningGenerator.h"
 #include "platform/CurrentDevice.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
@@ -115,6 +117,35 @@ TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasS
     SetCurrentLayerMetrics(nullptr);
     DS_SceneView::MakeCurrent(nullptr);
     SetCurrentDevice(nullptr);
+}
+
+// A strike lays out a new tree of bolts each time the lightning shows again; with variation the
+// branches grow at other points each time. After the first strikes have made room for the
+// branches the slots allow, later strikes take nothing from the heap.
+TEST(FrameAllocations, LightningStrikesReuseTheRoomOfEarlierStrikes) {
+    DS_LightningGN bolt;
+    bolt.Start().Set(D3DXVECTOR3(20, 30, 0));
+    bolt.End().Set(D3DXVECTOR3(400, 300, 0));
+    bolt.Passes().Set(6);
+    bolt.Jaggedness().Set(60);
+    bolt.Branches().Set(6);
+    bolt.SecondBranches().Set(5);
+    bolt.ThirdBranches().Set(4);
+    bolt.BranchLength().Set(50);
+    bolt.BranchAngle().Set(30);
+    bolt.Variation().Set(1);
+    std::srand(5);
+    bolt.Strike();
+    size_t mostBolts = 0;
+    const unsigned long long before = allocations.load();
+    for (int strike = 0; strike < 300; ++strike) {
+        bolt.Strike();
+        mostBolts = std::max(mostBolts, DS_LightningGN::BoltCount(bolt.Tree()));
+    }
+    EXPECT_EQ(allocations.load() - before, 0u);
+    // The strikes did branch, down to the third level (the first two hold 11 branches at most).
+    EXPECT_GE(mostBolts, 1u + 6u + 5u + 1u);
+    EXPECT_LE(mostBolts, 1u + 6u + 5u + 4u);
 }
 
 }  // namespace
