@@ -13,6 +13,16 @@ if [ "${GW_WINE_ARCH:-x86_64}" = i686 ]; then
   # disabled program cannot start, and the override is no registry value that wineboot restores,
   # so no extra program start (slow under the emulator) is spent on writing it.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d}
+  # The emulator's default processor has AVX and AVX2, whose emulation in qemu 7.2 computes wrong
+  # results: Mesa's 256-bit drawing code draws bands into white pictures (the loading text's rows
+  # wrap from bright to dark every dozen rows, which also moved its bright top 6 pixels down),
+  # and a bare DirectSound tone ends in a stray fault within seconds. A processor without AVX
+  # makes every 32-bit library choose its SSE code, and both are gone. (Without the 64-bit
+  # features the emulator cannot give a 32-bit program and warns about at every start.)
+  export QEMU_CPU=${QEMU_CPU:-Nehalem,-lm,-syscall}
+  # Mesa's rasterizer threads run one at a time under the emulator anyway; drawing in the
+  # calling thread leaves fewer threads for it to get wrong.
+  export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 else
   export WINEPREFIX=${GW_WINEPREFIX:-$gw_root/build/wineprefix}
   export WINE=/usr/lib/wine/wine64
@@ -20,27 +30,32 @@ else
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 fi
 
-# The emulator ignores MAP_FIXED_NOREPLACE, which costs every 32-bit program start about a minute
-# (scripts/i686/mmap_noreplace.c): a small library preloaded into the 32-bit programs gives the
-# flag its meaning. They run in the i686 prefix, and a 64-bit prefix runs some too while wineboot
-# sets up its 32-bit side. The loader's $LIB picks the 32-bit build for them and an empty 64-bit
-# one for every 64-bit program that inherits the variable.
+# Two faults of the emulator are mended by small libraries preloaded into the 32-bit programs
+# (scripts/i686/*.c, one library each). It ignores MAP_FIXED_NOREPLACE, which costs every 32-bit
+# program start about a minute (mmap_noreplace.c). And it leaves the trap number of the faults it
+# reports at -1, so Wine takes every access fault for an unknown trap and ends the process even
+# where it would have handled the fault (fault_trap_number.c). They run in the i686 prefix, and a
+# 64-bit prefix runs some 32-bit programs too while wineboot sets up its 32-bit side. The loader's
+# $LIB picks the 32-bit build for them and an empty 64-bit one for every 64-bit program that
+# inherits the variable.
 if [ -x /usr/lib/wine/wine ] && [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && command -v gcc >/dev/null 2>&1; then
   gw_preload=$gw_root/build/i686-preload
-  gw_preload_source=$gw_root/scripts/i686/mmap_noreplace.c
-  if [ ! -f "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so" ] ||
-     [ "$gw_preload_source" -nt "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so" ]; then
-    mkdir -p "$gw_preload/lib/i386-linux-gnu" "$gw_preload/lib/x86_64-linux-gnu"
-    # Built beside and renamed, so that a script starting meanwhile never preloads half a file.
-    gcc -O2 -fPIC -shared -nostdlib -x c /dev/null -o "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so.$$" &&
-      mv -f "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so.$$" "$gw_preload/lib/x86_64-linux-gnu/gw_mmap_noreplace.so"
-    gcc -m32 -O2 -fPIC -shared -nostdlib "$gw_preload_source" -o "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so.$$" &&
-      mv -f "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so.$$" "$gw_preload/lib/i386-linux-gnu/gw_mmap_noreplace.so"
-  fi
-  case "${LD_PRELOAD:-}" in
-    *gw_mmap_noreplace.so*) ;;
-    *) export LD_PRELOAD="$gw_preload/\$LIB/gw_mmap_noreplace.so${LD_PRELOAD:+ $LD_PRELOAD}" ;;
-  esac
+  for gw_preload_source in "$gw_root"/scripts/i686/*.c; do
+    gw_preload_name=gw_$(basename "$gw_preload_source" .c).so
+    if [ ! -f "$gw_preload/lib/i386-linux-gnu/$gw_preload_name" ] ||
+       [ "$gw_preload_source" -nt "$gw_preload/lib/i386-linux-gnu/$gw_preload_name" ]; then
+      mkdir -p "$gw_preload/lib/i386-linux-gnu" "$gw_preload/lib/x86_64-linux-gnu"
+      # Built beside and renamed, so that a script starting meanwhile never preloads half a file.
+      gcc -O2 -fPIC -shared -nostdlib -x c /dev/null -o "$gw_preload/lib/x86_64-linux-gnu/$gw_preload_name.$$" &&
+        mv -f "$gw_preload/lib/x86_64-linux-gnu/$gw_preload_name.$$" "$gw_preload/lib/x86_64-linux-gnu/$gw_preload_name"
+      gcc -m32 -O2 -fPIC -shared -nostdlib "$gw_preload_source" -o "$gw_preload/lib/i386-linux-gnu/$gw_preload_name.$$" &&
+        mv -f "$gw_preload/lib/i386-linux-gnu/$gw_preload_name.$$" "$gw_preload/lib/i386-linux-gnu/$gw_preload_name"
+    fi
+    case "${LD_PRELOAD:-}" in
+      *"$gw_preload_name"*) ;;
+      *) export LD_PRELOAD="$gw_preload/\$LIB/$gw_preload_name${LD_PRELOAD:+ $LD_PRELOAD}" ;;
+    esac
+  done
 fi
 
 # No crash debugger: a crashing program must end at once (and its test fail), not wait in
