@@ -5,7 +5,6 @@
 #include "document/DocResManager.h"
 #include "document/ReaderRegistry.h"
 #include "platform/CurrentDevice.h"
-#include "platform/DynamicVertexBuffer.h"
 #include "scene/ABObj.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
@@ -90,9 +89,6 @@ void DS_2D_Light::RestoreDeviceResources() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 
     if (DS_DocResManager* manager = CurrentResManager()) manager->RestoreDeviceObjects();
-    // The vertex buffers of this device's objects that are rewritten every frame come back
-    // empty; their owners write them before they draw again.
-    DynamicVertexBuffer::RestoreAllOf(device);
 
     // The pair is made for the device it draws on; a layer shown on another device (or after
     // the first one) gets a fresh one.
@@ -113,9 +109,6 @@ void DS_2D_Light::ReleaseDeviceResources() {
     // The manager's default-pool objects must be gone before the device can be reset; its
     // restore runs with RestoreDeviceResources.
     if (DS_DocResManager* manager = CurrentResManager()) manager->ReleaseDeviceObjects();
-    // So must the objects' vertex buffers that are rewritten every frame (default pool too):
-    // one call for all of them, whichever slide owns them.
-    DynamicVertexBuffer::ReleaseAllOf(RenderDevice());
 }
 
 void DS_2D_Light::EndDraw(bool keepTarget) {

@@ -207,8 +207,7 @@ void DS_MatrixCodeLight::SimulateAndFillSprites() {
         }
     });
     if (!writable) return;
-    // The lock discarded the sprites no glyph wrote: they are cleared rather than left undefined.
-    for (uint32_t i = found; i < glyphSprites_.SpriteCount(); ++i) glyphSprites_.ClearSprite(i);
+    for (uint32_t i = found; i < glyphSprites_.SpriteCount(); ++i) glyphSprites_.SetSpriteColour(i, 0);
     glyphSprites_.UnlockAll();
 }
 

@@ -177,9 +177,7 @@ HRESULT WaterSurface::WriteVertices(const D3DXVECTOR3& eye) {
     if (!vertices_) return E_FAIL;
     if (!refraction_) FillRefractionTable();
     void* data = nullptr;
-    // Every node is written below: the old contents may go, and the renderer need not finish
-    // drawing from them first.
-    const HRESULT hr = vertices_->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    const HRESULT hr = vertices_->Lock(0, 0, &data, 0);
     if (FAILED(hr)) return hr;
     auto* out = static_cast<Vertex*>(data);
     const RefractionTable& table = *refraction_;

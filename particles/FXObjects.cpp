@@ -38,10 +38,7 @@ void DS_FXObj::AdvanceFrame(float localTime) {
 
 void DS_FXObj::OnPictureResized() { effectSystem_->UpdateAreaPixels(); }
 
-void DS_FXObj::RestoreDeviceObjects() {
-    effectSystem_->UpdateAreaPixels();
-    RewriteLostVertices();
-}
+void DS_FXObj::RestoreDeviceObjects() { effectSystem_->UpdateAreaPixels(); }
 
 DS_GlowingObj::DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> system)
     : DS_ABObj(std::move(system)),
@@ -94,7 +91,4 @@ void DS_GlowingObj::Draw(DS_ABRender& renderer) {
 
 void DS_GlowingObj::OnPictureResized() { glowSystem_->UpdateAreaPixels(); }
 
-void DS_GlowingObj::RestoreDeviceObjects() {
-    glowSystem_->UpdateAreaPixels();
-    RewriteLostVertices();
-}
+void DS_GlowingObj::RestoreDeviceObjects() { glowSystem_->UpdateAreaPixels(); }

@@ -54,13 +54,10 @@ public:
 
     // Vertex buffer for 4n vertices, triangle list, and a fresh index buffer for the sprites
     // of one draw call on `device` (its own limits unless given).
-    // The vertices are written once unless `writes` says every frame; the indices are always
-    // written once.
-    HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount, VertexWrites writes = VertexWrites::kOnce) {
-        return CreateSpriteBuffers(device, spriteCount, IndexedDrawLimits::Of(device), writes);
+    HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount) {
+        return CreateSpriteBuffers(device, spriteCount, IndexedDrawLimits::Of(device));
     }
-    HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits,
-                                VertexWrites writes = VertexWrites::kOnce) {
+    HRESULT CreateSpriteBuffers(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits) {
         ReleaseIndexBuffer();
         indexPrimitiveCount_ = 0;
         spritesPerDraw_ = 0;
@@ -69,7 +66,7 @@ public:
             this->ReleaseVertexBuffer();
             return spriteCount == 0 ? E_INVALIDARG : E_OUTOFMEMORY;
         }
-        HRESULT hr = this->CreateVertexBuffer(device, spriteCount * 4, writes);
+        HRESULT hr = this->CreateVertexBuffer(device, spriteCount * 4);
         if (FAILED(hr)) return hr;
         this->SetPrimitiveType(D3DPT_TRIANGLELIST);
         const UINT perDraw = std::min(spriteCount, limits.SpritesPerDraw());
@@ -171,9 +168,6 @@ public:
     // reaches. The first failure is returned.
     HRESULT DrawBoundTriangles(IDirect3DDevice9* device, UINT primitiveCount) const {
         if (primitiveCount > indexPrimitiveCount_) primitiveCount = indexPrimitiveCount_;
-        // Vertices remade by a device reset and not written since would draw whatever the new
-        // buffer holds.
-        if (this->VerticesLost()) return S_OK;
         HRESULT result = S_OK;
         ForEachDrawSlice(primitiveCount, [&](INT baseVertex, UINT vertices, UINT triangles) {
             const HRESULT hr = device->DrawIndexedPrimitive(this->PrimitiveType(), baseVertex, 0, vertices, 0, triangles);

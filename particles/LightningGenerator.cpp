@@ -283,9 +283,8 @@ struct DS_LightningGN::Writer {
 void DS_LightningGN::WriteGeometry(DS_ParticlesObj& object) {
     const auto S = static_cast<uint32_t>(SegmentCount(tree_));
     const auto E = static_cast<uint32_t>(2 * BoltCount(tree_));
-    constexpr VertexWrites kWrites = VertexWrites::kEveryFrame;
-    if (!object.EnsureBlock(kCoreBlock, S + E, kWrites) || !object.EnsureBlock(kGlowBlock, S, kWrites) ||
-        !object.EnsureBlock(kCapBlock, E, kWrites)) {
+    if (!object.EnsureBlock(kCoreBlock, S + E) || !object.EnsureBlock(kGlowBlock, S) ||
+        !object.EnsureBlock(kCapBlock, E)) {
         for (size_t b = 0; b < 3; ++b) object.EnsureBlock(b, 0);
         return;
     }
@@ -309,11 +308,11 @@ void DS_LightningGN::Build(DS_ParticlesObj& object) {
     DS_TexParticleGenerator::Build(object);
     Strike();
     RestoreDeviceObjects(object);
-    for (size_t b = 0; b < 3; ++b) object.EnsureBlock(b, 1, VertexWrites::kEveryFrame);
+    for (size_t b = 0; b < 3; ++b) object.EnsureBlock(b, 1);
     WriteGeometry(object);
 }
 
-void DS_LightningGN::RestoreDeviceObjects(DS_ParticlesObj& object) {
+void DS_LightningGN::RestoreDeviceObjects(DS_ParticlesObj&) {
     DS_DocResManager* manager = CurrentResManager();
     IDirect3DDevice9* device = CurrentDevice();
     if (!manager || !device) return;
@@ -322,8 +321,6 @@ void DS_LightningGN::RestoreDeviceObjects(DS_ParticlesObj& object) {
     if (target && BackBufferSize(device, width, height) && (target->Width() != width || target->Height() != height))
         target->Create(width, height);
     SetRenderTarget(target);
-    // The bolt's buffers come back empty after a device reset: the bolt is written again.
-    WriteGeometry(object);
 }
 
 void DS_LightningGN::ResetTimeline() {

@@ -109,8 +109,8 @@ void DS_ParticleOriginGenerator::Build(DS_ParticlesObj& object) {
     // The room for the most particles the emitter will hold, made now rather than while frames
     // are played.
     particles_.reserve(PeakParticles());
-    object.EnsureBlock(0, 1, VertexWrites::kEveryFrame);
-    object.EnsureBlock(0, 0, VertexWrites::kEveryFrame);
+    object.EnsureBlock(0, 1);
+    object.EnsureBlock(0, 0);
 }
 
 void DS_ParticleOriginGenerator::ParticleQuad(const EmitterParticle& p, DX_V::PCT (&corners)[4]) const {
@@ -126,7 +126,7 @@ void DS_ParticleOriginGenerator::ParticleQuad(const EmitterParticle& p, DX_V::PC
 
 void DS_ParticleOriginGenerator::WriteQuads(DS_ParticlesObj& object) const {
     const auto count = static_cast<uint32_t>(particles_.size());
-    if (!object.EnsureBlock(0, count, VertexWrites::kEveryFrame) || count == 0) return;
+    if (!object.EnsureBlock(0, count) || count == 0) return;
     DX_V::PCT* vertices = object.LockBlock(0);
     if (!vertices) {
         object.EnsureBlock(0, 0);  // nothing written: draw nothing rather than stale quads
@@ -145,8 +145,6 @@ void DS_ParticleOriginGenerator::Update(float t, DS_ParticlesObj& object) {
     Step(speed_.Step());
     WriteQuads(object);
 }
-
-void DS_ParticleOriginGenerator::RestoreDeviceObjects(DS_ParticlesObj& object) { WriteQuads(object); }
 
 void DS_ParticleOriginGenerator::Render(DS_ABRender& layer, DS_ParticlesObj& object) {
     DrawBlock(layer, object, 0, PictureFrame(0), GeneratorEffect());

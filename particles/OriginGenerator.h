@@ -133,8 +133,6 @@ public:
     void Update(float t, DS_ParticlesObj& object) override;
     // Picture 0 on stage 0; block 0 through the effect (fixed-function without one).
     void Render(DS_ABRender& layer, DS_ParticlesObj& object) override;
-    // A device reset leaves the quads' buffer empty: they are written again as they stand.
-    void RestoreDeviceObjects(DS_ParticlesObj& object) override;
 
     // A new particle of this kind of emitter.
     virtual EmitterParticle NewParticle() const;

@@ -26,7 +26,7 @@ void ParticleGeomArray::OnCountChanged(unsigned int n) {
         return;
     }
     ReleaseVertexBuffer();
-    CreateSprites(CurrentDevice(), n, VertexWrites::kEveryFrame);
+    CreateSprites(CurrentDevice(), n);
     // Out of memory part of the way, the list stays shorter than the count (and nothing is
     // drawn while they disagree).
     try {
@@ -150,15 +150,11 @@ void DS_SpriteArrayObj::AdvanceFrame(float localTime) {
     DS_ParticleSystemCtrl& constructor = System();
     const bool switched = AdvancePictureFrame(constructor.PictureSpeed().Accumulated());
     const uint32_t count = constructor.Count().Value();
-    // A static array still needs its first quads (and new ones after a count change, or after a
-    // device reset remade its buffer empty).
-    if (constructor.StaticFlag().Value() != 0 && !switched && writtenCount_ == count && !VerticesLost()) return;
+    // A static array still needs its first quads (and new ones after a count change).
+    if (constructor.StaticFlag().Value() != 0 && !switched && writtenCount_ == count) return;
     if (WriteVertices()) writtenCount_ = count;
 }
 
 void DS_SpriteArrayObj::OnPictureResized() { System().UpdateAreaPixels(); }
 
-void DS_SpriteArrayObj::RestoreDeviceObjects() {
-    System().UpdateAreaPixels();
-    RewriteLostVertices();
-}
+void DS_SpriteArrayObj::RestoreDeviceObjects() { System().UpdateAreaPixels(); }

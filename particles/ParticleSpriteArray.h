@@ -48,11 +48,6 @@ public:
     // Writes the first `count` particles' quads into the vertex buffer; false when nothing
     // was written (buffer and count disagree, or the lock failed).
     bool WriteVertices();
-    // After a device reset remade the (every-frame) buffer empty: the particles as they stand
-    // are written again, so that a frame drawn before the next update shows them.
-    void RewriteLostVertices() {
-        if (VerticesLost()) WriteVertices();
-    }
     // The quads of the first n particles into `target` (4 × n vertices), with the strip step
     // of this write. Needs no device.
     void FillVertices(DX_V::PCT* target, uint32_t n);

@@ -39,7 +39,7 @@ uint32_t DS_ParticlesObj::Capacity(size_t index) const {
     return blocks_[index].IndexPrimitiveCount() / 2;
 }
 
-bool DS_ParticlesObj::EnsureBlock(size_t index, uint32_t quads, VertexWrites writes) {
+bool DS_ParticlesObj::EnsureBlock(size_t index, uint32_t quads) {
     if (index >= blocks_.size()) {
         blocks_.resize(index + 1);
         quadCounts_.resize(index + 1, 0);
@@ -52,7 +52,7 @@ bool DS_ParticlesObj::EnsureBlock(size_t index, uint32_t quads, VertexWrites wri
     if (!block.VertexBuffer() || block.IndexPrimitiveCount() < 2 * quads) {
         // A block is never made smaller than one quad, so that an empty block still draws
         // nothing instead of failing to exist.
-        if (FAILED(block.CreateSpriteBuffers(CurrentDevice(), std::max<uint32_t>(quads, 1), writes))) {
+        if (FAILED(block.CreateSpriteBuffers(CurrentDevice(), std::max<uint32_t>(quads, 1)))) {
             block.ReleaseIndexBuffer();
             block.ReleaseVertexBuffer();
             quadCounts_[index] = 0;

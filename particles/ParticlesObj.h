@@ -36,9 +36,8 @@ public:
     // Block `index` holds room for at least `quads` quads (the vector grows to reach the
     // index); the buffers are made again only when they are too small. The block's quad count
     // becomes `quads` either way. False when the buffers could not be made (the block then
-    // has no buffers and a quad count of 0) or the count is beyond 16-bit indices. A block
-    // whose quads are all written again every frame says so when it is first made.
-    bool EnsureBlock(size_t index, uint32_t quads, VertexWrites writes = VertexWrites::kOnce);
+    // has no buffers and a quad count of 0) or the count is beyond 16-bit indices.
+    bool EnsureBlock(size_t index, uint32_t quads);
     // The block's vertices, or null for an index out of range or a block without buffers.
     DX_V::PCT* LockBlock(size_t index);
     void UnlockBlock(size_t index);

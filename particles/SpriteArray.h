@@ -5,19 +5,17 @@
 
 // An indexed mesh used as an array of sprites: sprite k owns vertices 4k to 4k + 3 (corners
 // in ScreenQuad order) and indices 6k to 6k + 5. Vertices are written between LockVertices and
-// UnlockVertices (every one of them after each lock of an array written every frame).
+// UnlockVertices, once per frame, and the whole array is one draw call.
 template <class V>
 class DS_SpriteArrayT : public DS_IndexedMesh<V> {
 public:
     // Buffers for n sprites, drawn within the device's own limits (or the given ones).
-    // Vertices written once unless `writes` says every frame.
-    HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount, VertexWrites writes = VertexWrites::kOnce) {
-        return CreateSprites(device, spriteCount, IndexedDrawLimits::Of(device), writes);
+    HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount) {
+        return CreateSprites(device, spriteCount, IndexedDrawLimits::Of(device));
     }
-    HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits,
-                          VertexWrites writes = VertexWrites::kOnce) {
+    HRESULT CreateSprites(IDirect3DDevice9* device, UINT spriteCount, const IndexedDrawLimits& limits) {
         spriteCount_ = 0;
-        const HRESULT hr = this->CreateSpriteBuffers(device, spriteCount, limits, writes);
+        const HRESULT hr = this->CreateSpriteBuffers(device, spriteCount, limits);
         if (SUCCEEDED(hr)) spriteCount_ = spriteCount;
         return hr;
     }

@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The upright texture coordinates of the four corners in ScreenQuad order.
-constexpr float kU[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-constexpr float kV[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-
-}  // namespace
-
 HRESULT SpriteChunkArray::Build(IDirect3DDevice9* device, UINT spriteCount) {
     chunks_.clear();
     spriteCount_ = 0;
@@ -19,7 +11,7 @@ HRESULT SpriteChunkArray::Build(IDirect3DDevice9* device, UINT spriteCount) {
     for (UINT k = 0; k < chunkCount; ++k) {
         const UINT inChunk = std::min(spriteCount - k * kChunkCapacity, kChunkCapacity);
         auto& chunk = chunks_[k];
-        HRESULT hr = chunk.CreateSpriteBuffers(device, inChunk, VertexWrites::kEveryFrame);
+        HRESULT hr = chunk.CreateSpriteBuffers(device, inChunk);
         if (FAILED(hr)) {
             chunks_.clear();
             return hr;
@@ -30,6 +22,8 @@ HRESULT SpriteChunkArray::Build(IDirect3DDevice9* device, UINT spriteCount) {
             chunks_.clear();
             return E_FAIL;
         }
+        static constexpr float kU[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        static constexpr float kV[4] = {1.0f, 0.0f, 1.0f, 0.0f};
         for (UINT i = 0; i < inChunk * 4; ++i) {
             vertices[i] = DX_V::TPCT{0.0f, 0.0f, 0.0f, 1.0f, 0u, kU[i % 4], kV[i % 4]};
         }
@@ -69,8 +63,6 @@ void SpriteChunkArray::SetSprite(UINT index, const D3DXVECTOR3& c, const D3DXVEC
         v[i].y = c.y + sa[i] * a.y + sb[i] * b.y;
         v[i].z = c.z + sa[i] * a.z + sb[i] * b.z;
         v[i].rhw = 1.0f;
-        v[i].u = kU[i];
-        v[i].v = kV[i];
     }
 }
 
@@ -78,12 +70,6 @@ void SpriteChunkArray::SetSpriteColour(UINT index, D3DCOLOR colour) {
     DX_V::TPCT* v = SpriteVertices(index);
     if (!v) return;
     for (int i = 0; i < 4; ++i) v[i].color = colour;
-}
-
-void SpriteChunkArray::ClearSprite(UINT index) {
-    DX_V::TPCT* v = SpriteVertices(index);
-    if (!v) return;
-    for (int i = 0; i < 4; ++i) v[i] = DX_V::TPCT{0.0f, 0.0f, 0.0f, 1.0f, 0u, 0.0f, 0.0f};
 }
 
 void SpriteChunkArray::SetTexture(IDirect3DTexture9* texture) {

@@ -10,9 +10,7 @@
 
 // Pre-transformed sprites in chunks of 16383, so that every chunk's 65532 vertices stay
 // addressable with 16-bit indices. All chunks draw with one shared texture. Sprites are written
-// between LockAll and UnlockAll, every frame: each LockAll hands out the chunks with undefined
-// contents, so every sprite is written in full again (position, colour and texture
-// coordinates, or ClearSprite).
+// between LockAll and UnlockAll.
 class SpriteChunkArray {
 public:
     static constexpr UINT kChunkCapacity = 0x3FFF;
@@ -24,13 +22,10 @@ public:
     bool LockAll();
     void UnlockAll();
 
-    // Corners c − a + b, c − a − b, c + a + b, c + a − b (ScreenQuad order), rhw 1, with the
-    // upright texture coordinates. Ignored
+    // Corners c − a + b, c − a − b, c + a + b, c + a − b (ScreenQuad order), rhw 1. Ignored
     // for an index beyond the array or while the chunks are not locked.
     void SetSprite(UINT index, const D3DXVECTOR3& centre, const D3DXVECTOR3& halfA, const D3DXVECTOR3& halfB);
     void SetSpriteColour(UINT index, D3DCOLOR colour);
-    // A sprite that covers nothing: all four corners at the origin, transparent black.
-    void ClearSprite(UINT index);
 
     void SetTexture(IDirect3DTexture9* texture);
     IDirect3DTexture9* Texture() const { return texture_.Get(); }

@@ -483,9 +483,7 @@ TEST(SpriteChunks, SpritesInBothChunksLandOnTheirPixels) {
     ASSERT_EQ(chunks.Build(d, 16384), S_OK);
     chunks.SetTexture(texture.Get());
     ASSERT_TRUE(chunks.LockAll());
-    // Sprite 0 in chunk 0, sprite 16383 alone in chunk 1; the rest are cleared (a lock hands
-    // out undefined contents).
-    for (UINT i = 0; i < chunks.SpriteCount(); ++i) chunks.ClearSprite(i);
+    // Sprite 0 in chunk 0, sprite 16383 alone in chunk 1; the rest stay transparent at 0.
     chunks.SetSprite(0, D3DXVECTOR3(40, 40, 0), D3DXVECTOR3(16, 0, 0), D3DXVECTOR3(0, 16, 0));
     chunks.SetSpriteColour(0, kRed);
     chunks.SetSprite(16383, D3DXVECTOR3(180, 120, 0), D3DXVECTOR3(30, 0, 0), D3DXVECTOR3(0, 10, 0));
