@@ -90,7 +90,17 @@ EffectCompilers ProgramEffectCompilers() {
     compilers.assemble = [](const std::string& assembly, std::vector<DWORD>& code, std::string& messages) {
         return ShaderAssembler::Assemble(assembly, code, messages);
     };
-    compilers.compile = UtilityLibraryEffectCompilers().compile;
+    // Likewise the utility library: most scenes never need it, and loading it at the first effect
+    // would make the program differ between machines that have it and machines that do not.
+    compilers.compile = [](IDirect3DDevice9* device, const void* source, size_t size,
+                           std::string& messages) -> std::shared_ptr<Effect> {
+        const auto compile = UtilityLibraryEffectCompilers().compile;
+        if (!compile) {
+            messages = "the utility library is not installed";
+            return nullptr;
+        }
+        return compile(device, source, size, messages);
+    };
     return compilers;
 }
 

@@ -33,7 +33,7 @@ ShaderFunctionCompiler SystemShaderFunctionCompiler();
 
 // What the program uses: the own assembler (present on every machine), the system's shader
 // compiler where Windows has it, and the utility library's effect compiler when the library is
-// installed.
+// installed. Neither DLL is loaded before a source needs it.
 EffectCompilers ProgramEffectCompilers();
 
 // The own runtime first; a source that is not in the subset is read again with shader

@@ -102,6 +102,7 @@ TEST(WithoutUtilityLibrary, TheTestWindowShowsTheSameSceneWithAndWithoutTheLibra
     std::printf("utility library loaded by the saver: %s with, %s without the override\n", loadedWith ? "yes" : "no",
                 loadedWithout ? "yes" : "no");
     EXPECT_FALSE(loadedWithout) << "the override keeps the library out of the saver";
+    EXPECT_FALSE(loadedWith) << "the default scene's effects need no library, so an installed one stays unloaded";
     ASSERT_FALSE(with.empty());
     ASSERT_FALSE(without.empty());
     ASSERT_EQ(with.Width(), without.Width());
