@@ -204,9 +204,14 @@ TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
             const float show = gwtest::AllClassesShowSeconds();
             // Warm-up: through the show, to where the first slide starts again: three times on the
             // real device, where Mesa's software renderer still makes its shader variants and
-            // Wine's heap settles during the second loop.
+            // Wine's heap settles during the second loop. Over the full run's 20 000 frames the
+            // heap of Wine's Direct3D and Mesa still rises by a few megabytes for about 20 loops
+            // and then only moves up and down around a level (measured: 329 MB after the third
+            // loop, 336 MB by the 21st, between 333 and 336.5 MB over the 70 loops after; the
+            // device's objects and the handles stayed the same throughout), so the full run warms
+            // up for 24 loops before it takes its starting figures.
             float t = 0;
-            const int warmUpLoops = run.real ? 3 : 2;
+            const int warmUpLoops = run.real ? (FullRun() ? 24 : 3) : 2;
             for (int n = 0; n <= warmUpLoops; ++n) ASSERT_TRUE(player.PlayToFirstSlideStart(t, step));
             const ProcessFigures start = Figures();
             const ULONG startObjects = DeviceReferences(device);
