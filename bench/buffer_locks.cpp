@@ -4,10 +4,12 @@
 // buffers, each buffer locked and rewritten just before its draw, as the particle systems do.
 // The ways compared:
 //   managed, no flags       a managed buffer per system locked whole (what the player does now)
-//   dynamic, DISCARD        a dynamic default-pool buffer per system, each lock discarding
-//   dynamic, DISCARD, large the same with 4 MiB buffers (a system of 40 000 sprites)
+//   dynamic, DISCARD        a dynamic default-pool buffer per system, each lock discarding, with
+//                           1000 sprites' room and with 4 MiB (a system of 40 000 sprites)
 //   ring, NOOVERWRITE       one dynamic buffer shared by all, each lock appending past the last
-//                           write, discarding only when the ring starts over (the baseline)
+//                           write, discarding only when the ring starts over: rings of 1 MiB and
+//                           4 MiB with hundreds or thousands of sprites per system, and the
+//                           baseline, a 64 KiB ring with one sprite per system
 // Under Wine the drawing runs on other threads; a lock that must wait for it shows as time
 // inside Lock. Several runs; minimum and median of the wait per frame; the last line is the
 // ratio of the medians of what the player does now and of the ring.
@@ -21,8 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
+
+#include "bench/support/Measuring.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -55,49 +58,53 @@ void WriteQuad(void* target) {
     std::memcpy(target, quad, sizeof quad);
 }
 
-enum class Way { kManaged, kDiscard, kDiscardLarge, kRing };
+enum class Way { kManaged, kDiscard, kRing };
 
 struct WayInfo {
     Way way;
     const char* name;
+    UINT bufferBytes;  // each system's buffer, or the one shared ring
+    UINT lockBytes;    // written at each lock (a system's sprites)
 };
-constexpr WayInfo kWays[] = {{Way::kManaged, "managed, no flags"},
-                             {Way::kDiscard, "dynamic, DISCARD"},
-                             {Way::kDiscardLarge, "dynamic, DISCARD, 4 MiB"},
-                             {Way::kRing, "ring, NOOVERWRITE (baseline)"}};
+// The ring ways differ in how much each system appends: a few sprites, some hundreds, some
+// thousands; the last way is the baseline.
+constexpr WayInfo kWays[] = {
+    {Way::kManaged, "managed, no flags", 1000 * kQuadBytes, 1000 * kQuadBytes},
+    {Way::kDiscard, "dynamic, DISCARD", 1000 * kQuadBytes, 1000 * kQuadBytes},
+    {Way::kDiscard, "dynamic, DISCARD, 4 MiB", 4u << 20, 4u << 20},
+    {Way::kRing, "ring 1 MiB, 56 KiB appends", 1u << 20, 512 * kQuadBytes},
+    {Way::kRing, "ring 4 MiB, 448 KiB appends", 4u << 20, 4096 * kQuadBytes},
+    {Way::kRing, "ring 64 KiB, 112 B appends (baseline)", 64 * 1024, kQuadBytes}};
 
 // The vertex buffers one way needs, made before its frames.
 struct Buffers {
     std::vector<ComPtr<IDirect3DVertexBuffer9>> own;  // one per system
     ComPtr<IDirect3DVertexBuffer9> ring;
-    UINT ringBytes = 0;
     UINT ringOffset = 0;
 };
 
-bool MakeBuffers(IDirect3DDevice9* device, Way way, Buffers& buffers) {
+bool MakeBuffers(IDirect3DDevice9* device, const WayInfo& way, Buffers& buffers) {
     const DWORD dynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
-    if (way == Way::kRing) {
-        buffers.ringBytes = 64 * 1024;  // several frames of 40 quads
-        return SUCCEEDED(device->CreateVertexBuffer(buffers.ringBytes, dynamicUsage, kFvf, D3DPOOL_DEFAULT,
+    if (way.way == Way::kRing) {
+        return SUCCEEDED(device->CreateVertexBuffer(way.bufferBytes, dynamicUsage, kFvf, D3DPOOL_DEFAULT,
                                                     buffers.ring.GetAddressOf(), nullptr));
     }
-    const UINT bytes = way == Way::kDiscardLarge ? 4u << 20 : 1000 * kQuadBytes;
     buffers.own.resize(kBuffers);
     for (auto& buffer : buffers.own) {
-        const HRESULT hr =
-            way == Way::kManaged
-                ? device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, buffer.GetAddressOf(),
-                                             nullptr)
-                : device->CreateVertexBuffer(bytes, dynamicUsage, kFvf, D3DPOOL_DEFAULT, buffer.GetAddressOf(), nullptr);
+        const HRESULT hr = way.way == Way::kManaged
+                               ? device->CreateVertexBuffer(way.bufferBytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
+                                                            buffer.GetAddressOf(), nullptr)
+                               : device->CreateVertexBuffer(way.bufferBytes, dynamicUsage, kFvf, D3DPOOL_DEFAULT,
+                                                            buffer.GetAddressOf(), nullptr);
         if (FAILED(hr)) return false;
     }
     return true;
 }
 
 // One frame; returns the time spent inside Lock, or a negative value when a call failed.
-double DrawFrame(IDirect3DDevice9* device, IDirect3DTexture9* texture, Way way, Buffers& buffers) {
+double DrawFrame(IDirect3DDevice9* device, IDirect3DTexture9* texture, const WayInfo& way, Buffers& buffers) {
     double lockMs = 0.0;
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 32), 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 32), 1.0f, 0);
     device->BeginScene();
     device->SetTexture(0, texture);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -109,34 +116,35 @@ double DrawFrame(IDirect3DDevice9* device, IDirect3DTexture9* texture, Way way, 
         IDirect3DVertexBuffer9* buffer = nullptr;
         UINT offset = 0;
         DWORD flags = 0;
-        switch (way) {
+        switch (way.way) {
             case Way::kManaged:
                 buffer = buffers.own[system].Get();
                 break;
             case Way::kDiscard:
-            case Way::kDiscardLarge:
                 buffer = buffers.own[system].Get();
                 flags = D3DLOCK_DISCARD;
                 break;
             case Way::kRing:
                 buffer = buffers.ring.Get();
                 flags = D3DLOCK_NOOVERWRITE;
-                if (buffers.ringOffset + kQuadBytes > buffers.ringBytes) {
+                if (buffers.ringOffset + way.lockBytes > way.bufferBytes) {
                     buffers.ringOffset = 0;
                     flags = D3DLOCK_DISCARD;
                 }
                 offset = buffers.ringOffset;
-                buffers.ringOffset += kQuadBytes;
+                buffers.ringOffset += way.lockBytes;
                 break;
         }
         void* data = nullptr;
         const double start = NowMs();
-        const HRESULT locked = buffer->Lock(offset, kQuadBytes, &data, flags);
+        const HRESULT locked = buffer->Lock(offset, way.lockBytes, &data, flags);
         lockMs += NowMs() - start;
         if (FAILED(locked)) {
             failed = true;
             break;
         }
+        // The whole range is written, as a system writes all its sprites; the first quad is drawn.
+        std::memset(data, 0, way.lockBytes);
         WriteQuad(data);
         buffer->Unlock();
         device->SetStreamSource(0, buffer, offset, sizeof(Vertex));
@@ -147,53 +155,23 @@ double DrawFrame(IDirect3DDevice9* device, IDirect3DTexture9* texture, Way way, 
     return failed ? -1.0 : lockMs;
 }
 
-struct Figures {
-    double minimum = 0.0, median = 0.0;
-};
-Figures Summarise(std::vector<double> values) {
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool brief = false;
+    const bool brief = gwbench::ShortMode(argc, argv);
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--short") brief = true;
         if (std::atoi(argv[i]) > 0) runs = std::atoi(argv[i]);
     }
     if (brief) runs = 1;
     const int warmUpFrames = brief ? 2 : 6, timedFrames = brief ? 3 : 12;
 
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"GlimmerwickBufferLocks";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowW(windowClass.lpszClassName, L"buffer locks", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = gwbench::CreatePlainWindow(kWidth, kHeight, L"buffer locks");
     ComPtr<IDirect3D9> d3d;
     d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-    if (!window || !d3d) {
-        std::puts("no window or no Direct3D 9");
-        return 1;
-    }
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.Windowed = TRUE;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.BackBufferWidth = kWidth;
-    parameters.BackBufferHeight = kHeight;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.hDeviceWindow = window;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ComPtr<IDirect3DDevice9> device;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &parameters, device.GetAddressOf()))) {
-        std::puts("no device");
+    const ComPtr<IDirect3DDevice9> device = gwbench::CreateWindowedDevice(d3d.Get(), window, kWidth, kHeight);
+    if (!device) {
+        std::puts("no window, no Direct3D 9 or no device");
         return 1;
     }
     ComPtr<IDirect3DTexture9> texture;
@@ -201,19 +179,19 @@ int main(int argc, char** argv) {
 
     std::printf("%d buffers rewritten and drawn per frame at %u x %u; %d run(s) of %d frames per way\n", kBuffers,
                 kWidth, kHeight, runs, timedFrames);
-    std::vector<Figures> results;
+    std::vector<gwbench::Figures> results;
     for (const WayInfo& info : kWays) {
         std::vector<double> perRun;
         for (int run = 0; run < runs; ++run) {
             Buffers buffers;
-            if (!MakeBuffers(device.Get(), info.way, buffers)) {
+            if (!MakeBuffers(device.Get(), info, buffers)) {
                 std::printf("%s: the buffers could not be made\n", info.name);
                 return 1;
             }
-            for (int frame = 0; frame < warmUpFrames; ++frame) DrawFrame(device.Get(), texture.Get(), info.way, buffers);
+            for (int frame = 0; frame < warmUpFrames; ++frame) DrawFrame(device.Get(), texture.Get(), info, buffers);
             double total = 0.0;
             for (int frame = 0; frame < timedFrames; ++frame) {
-                const double waited = DrawFrame(device.Get(), texture.Get(), info.way, buffers);
+                const double waited = DrawFrame(device.Get(), texture.Get(), info, buffers);
                 if (waited < 0.0) {
                     std::printf("%s: a lock or draw failed\n", info.name);
                     return 1;
@@ -222,9 +200,9 @@ int main(int argc, char** argv) {
             }
             perRun.push_back(total / timedFrames);
         }
-        const Figures figures = Summarise(perRun);
+        const gwbench::Figures figures = gwbench::Summarise(perRun);
         results.push_back(figures);
-        std::printf("%-30s wait inside Lock per frame: min %9.3f ms, median %9.3f ms\n", info.name, figures.minimum,
+        std::printf("%-38s wait inside Lock per frame: min %9.3f ms, median %9.3f ms\n", info.name, figures.minimum,
                     figures.median);
     }
     const double baseline = std::max(results.back().median, 0.001);

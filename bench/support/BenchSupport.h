@@ -1,11 +1,9 @@
 #pragma once
-// What the program-level benchmarks share: figures over repeated runs, running this benchmark
-// again as a child process (a fresh process per measured run), the built player and common
-// resources beside the benchmark, windowed devices like the saver's, and a large generated
-// scene with many embedded pictures.
-#include <windows.h>
-#include <d3d9.h>
-#include <wrl/client.h>
+// What the program-level benchmarks share beside the measuring every benchmark has: running
+// this benchmark again as a child process (a fresh process per measured run), the built player
+// and common resources beside the benchmark, and a large generated scene with many embedded
+// pictures.
+#include "bench/support/Measuring.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,15 +14,6 @@
 #include "tools/JsonFields.h"
 
 namespace gwbench {
-
-struct Figures {
-    double minimum = 0.0;
-    double median = 0.0;
-};
-Figures Summarise(std::vector<double> values);
-
-// "--short" anywhere on the command line: a few iterations, for CI.
-bool ShortMode(int argc, char** argv);
 
 // The folder of this program and the build folder above bench/ (where the player, the packer
 // and common_res.dll are built).
@@ -64,17 +53,5 @@ std::filesystem::path MakeLargePictureSaver(const std::filesystem::path& folder,
 // The bytes of the document a scene description packs to, with files named relative to
 // `folder` and common pictures from common_res.dll. Throws what the packer throws.
 std::vector<uint8_t> PackDescription(const gwpack::Json& description, const std::filesystem::path& folder);
-
-// A plain visible window of the given client size, and a windowed device on it as the saver
-// makes one (hardware vertex processing where offered, depth buffer, immediate presentation).
-HWND CreatePlainWindow(UINT width, UINT height, const wchar_t* title);
-Microsoft::WRL::ComPtr<IDirect3DDevice9> CreateWindowedDevice(IDirect3D9* d3d, HWND window, UINT width,
-                                                              UINT height);
-
-// Lets queued window messages through (so the windows stay responsive between frames).
-void PumpMessages();
-
-// The process's private bytes (committed memory that belongs to it alone).
-uint64_t PrivateBytes();
 
 }  // namespace gwbench

@@ -171,7 +171,8 @@ TEST(SceneDeviceLoss, AThousandFakeResets) {
 }
 
 // Many loops of the show at a clock running far faster than the wall clock: after a warm-up the
-// process's private memory and handles grow by less than 1 %, and its GDI and USER objects not
+// process's private memory and handles grow by less than 1 % (memory by 3 % in the short run on
+// the real device, whose warm-up is short), and its GDI and USER objects not
 // at all (Wine counts none of them), and the device holds as many objects as before. The full
 // run plays 100 000 frames on the fake device and 20 000 on the real one; every run 4 000 and 200.
 TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
@@ -241,7 +242,13 @@ TEST(SceneLongRun, MemoryAndHandlesStayFlat) {
             // Every frame is presented, as the host does: Wine's Direct3D over Mesa holds on to
             // the work of frames that are never presented (tens of megabytes in a few hundred
             // frames), which once made the real device's run look like a leak of the scene's.
-            EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * 1.01);
+            // The short run on the real device starts its figures while the heap of Wine's Direct3D
+            // and Mesa still rises (0.5 to 0.8 % over the one loop after the third, measured on a
+            // quiet machine, and above 1 % once in CI), so it allows 3 %: a leak of the
+            // scene's own shows to the byte on the fake device, whose memory stays flat, and a
+            // leaked device object in the device's reference count below.
+            const double memoryBound = run.real && !FullRun() ? 1.03 : 1.01;
+            EXPECT_LT(static_cast<double>(end.privateBytes), start.privateBytes * memoryBound);
             EXPECT_LT(static_cast<double>(end.handles), start.handles * 1.01);
             EXPECT_EQ(end.gdiObjects, start.gdiObjects);
             EXPECT_EQ(end.userObjects, start.userObjects);
