@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/Measuring.h"
+#include "platform/ComOwnership.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -167,8 +168,7 @@ int main(int argc, char** argv) {
     const int warmUpFrames = brief ? 2 : 6, timedFrames = brief ? 3 : 12;
 
     HWND window = gwbench::CreatePlainWindow(kWidth, kHeight, L"buffer locks");
-    ComPtr<IDirect3D9> d3d;
-    d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    const ComPtr<IDirect3D9> d3d = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
     const ComPtr<IDirect3DDevice9> device = gwbench::CreateWindowedDevice(d3d.Get(), window, kWidth, kHeight);
     if (!device) {
         std::puts("no window, no Direct3D 9 or no device");

@@ -148,6 +148,7 @@ size_t ByteCount(const ResourceRecord& record) {
 
 DS_DocResManager::DS_DocResManager(IDirect3DDevice9* device) : textures_(device) {
     g_currentTextureCache = &textures_;
+    SetCurrentVertexRing(&vertexRing_);
 }
 
 DS_DocResManager::DS_DocResManager() : DS_DocResManager(CurrentDevice()) {}
@@ -156,6 +157,7 @@ DS_DocResManager::~DS_DocResManager() {
     ReleaseDeviceObjects();
     if (g_currentManager == this) g_currentManager = nullptr;
     if (g_currentTextureCache == &textures_) g_currentTextureCache = nullptr;
+    if (CurrentVertexRing() == &vertexRing_) SetCurrentVertexRing(nullptr);
 }
 
 void DS_DocResManager::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
@@ -427,6 +429,7 @@ void DS_DocResManager::CollectForWriting(const LinkKey& link) {
 }
 
 void DS_DocResManager::ReleaseDeviceObjects() {
+    vertexRing_.Release();
     for (auto& [key, effect] : effects_)
         if (effect) effect->OnLostDevice();
     for (auto& [guid, pair] : renderTargetPairs_) pair->Release();
@@ -451,6 +454,7 @@ void SetCurrentResManager(DS_DocResManager* manager) {
     g_currentManager = manager;
     // Lazy requests must reach the cache of the same device as the manager's scene.
     g_currentTextureCache = manager ? &manager->Textures() : nullptr;
+    SetCurrentVertexRing(manager ? &manager->Vertices() : nullptr);
 }
 
 TextureCache* CurrentTextureCache() { return g_currentTextureCache; }

@@ -17,6 +17,7 @@
 #include "document/TextureCache.h"
 #include "platform/MeshEntry.h"
 #include "platform/RenderTargetPair.h"
+#include "platform/VertexRing.h"
 
 class Effect;
 class FontMediaParam;
@@ -75,6 +76,7 @@ public:
 
     IDirect3DDevice9* Device() const { return textures_.Device(); }
     TextureCache& Textures() { return textures_; }
+    VertexRing& Vertices() { return vertexRing_; }
 
     // The frames of an image link. Never empty: a plain file the document does not embed (or
     // a picture nothing can decode) shows the program's default texture.
@@ -130,6 +132,8 @@ private:
     RecordList& RecordsFetchedFromModule(const LinkKey& link, const wchar_t* type);
 
     TextureCache textures_;
+    // The vertices every mesh of this manager's scene draws pass through this ring.
+    VertexRing vertexRing_;
     // The resource store, in member order.
     std::map<LinkKey, RecordList> tableC_;
     std::map<LinkKey, RecordList> tableA_;
@@ -145,8 +149,8 @@ private:
 };
 
 // The manager of the monitor being advanced or drawn. Switching it also switches the texture
-// cache that lazy requests use, so that a texture made on one device never reaches the scene of
-// another. Not owned.
+// cache that lazy requests use and the vertex ring meshes draw through, so that a texture or
+// buffer made on one device never reaches the scene of another. Not owned.
 DS_DocResManager* CurrentResManager();
 void SetCurrentResManager(DS_DocResManager* manager);
 TextureCache* CurrentTextureCache();

@@ -16,7 +16,7 @@ HRESULT DistortionGrid::Create(IDirect3DDevice9* device, UINT s, UINT t) {
 }
 
 bool DistortionGrid::Rebuild(const MediaQuad& region, UINT pictureWidth, UINT pictureHeight) {
-    if (!mesh_ || !mesh_->VertexBuffer()) return false;
+    if (!mesh_ || !mesh_->HasVertices()) return false;
     // A picture without area maps every point to texture coordinate 0.
     const float width = pictureWidth ? static_cast<float>(pictureWidth) : 0.0f;
     const float height = pictureHeight ? static_cast<float>(pictureHeight) : 0.0f;
@@ -29,11 +29,7 @@ bool DistortionGrid::Rebuild(const MediaQuad& region, UINT pictureWidth, UINT pi
 }
 
 bool DistortionGrid::Fill(const ScreenQuad& quad) {
-    if (!mesh_ || !mesh_->VertexBuffer()) return false;
-    // The buffer already has the grid's size, so this only writes the vertices.
-    IDirect3DDevice9* device = nullptr;
-    if (mesh_->VertexBuffer()) mesh_->VertexBuffer()->GetDevice(&device);
-    const HRESULT hr = WriteDistortionGrid(device, *mesh_, quad, s_, t_);
-    if (device) device->Release();
-    return SUCCEEDED(hr);
+    if (!mesh_ || !mesh_->HasVertices()) return false;
+    // The mesh already has the grid's size, so this only writes the vertices and needs no device.
+    return SUCCEEDED(WriteDistortionGrid(nullptr, *mesh_, quad, s_, t_));
 }

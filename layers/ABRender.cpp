@@ -22,17 +22,15 @@ void ForEachPass(Effect& effect, Draw draw) {
     effect.End();
 }
 
+// The index buffer and vertex format; the vertices are bound slice by slice as they are drawn.
 template <class V>
 void BindIndexed(IDirect3DDevice9* device, const DS_IndexedMesh<V>& mesh) {
     device->SetIndices(mesh.IndexBuffer());
     device->SetVertexShader(nullptr);
     device->SetFVF(V::kFVF);
-    device->SetStreamSource(0, mesh.VertexBuffer(), 0, sizeof(V));
 }
 
-bool Drawable(IDirect3DDevice9* device, const DS_IndexedMesh<DX_V::PCT>& mesh) {
-    return device && mesh.VertexBuffer() && mesh.IndexBuffer();
-}
+bool Drawable(IDirect3DDevice9* device, const DS_IndexedMesh<DX_V::PCT>& mesh) { return mesh.Drawable(device); }
 
 // The model drawn once at every frame of list, culling by each frame's winding (flipped when
 // `reverse`).
@@ -55,19 +53,20 @@ void DS_ABRender::PopSurface() {}
 
 void DS_ABRender::DrawIndexedWithEffect(const DS_IndexedMesh<DX_V::PT>& mesh, Effect& effect) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!device || !mesh.VertexBuffer() || !mesh.IndexBuffer()) return;
+    if (!mesh.Drawable(device)) return;
     BindIndexed(device, mesh);
     ForEachPass(effect, [&] { mesh.DrawBoundTriangles(device, mesh.IndexPrimitiveCount()); });
 }
 
 void DS_ABRender::DrawWithEffect(const DS_SimpleMesh<DX_V::XYZUV>& mesh, Effect& effect) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!device || !mesh.VertexBuffer()) return;
+    if (!device || !mesh.HasVertices()) return;
     DS_SceneView::Process().SetObjectTransform(device, mesh.World());
     device->SetVertexShader(nullptr);
     device->SetFVF(DX_V::XYZUV::kFVF);
-    device->SetStreamSource(0, mesh.VertexBuffer(), 0, sizeof(DX_V::XYZUV));
-    ForEachPass(effect, [&] { device->DrawPrimitive(mesh.PrimitiveType(), 0, mesh.PrimitiveCount()); });
+    UINT first = 0;
+    if (FAILED(mesh.BindVertices(device, first))) return;
+    ForEachPass(effect, [&] { device->DrawPrimitive(mesh.PrimitiveType(), first, mesh.PrimitiveCount()); });
 }
 
 void DS_ABRender::DrawSpritesWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh, Effect* effect, UINT primitiveCount,
@@ -183,7 +182,7 @@ void DS_ABRender::DrawTexturedQuad(TexturedQuadObject& object, intptr_t argument
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
     device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
-    if (mesh.VertexBuffer()) mesh.Draw(device);  // texture, format, stream, one DrawPrimitive
+    if (mesh.HasVertices()) mesh.Draw(device);  // texture, format, stream, one DrawPrimitive
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -230,7 +230,7 @@ void FakeLake2D::RestoreDeviceResources() {
 }
 
 void FakeLake2D::DrawGradient(IDirect3DDevice9* device, const DS_SimpleMesh<DX_V::PC>& quad) const {
-    if (!quad.VertexBuffer()) return;
+    if (!quad.HasVertices()) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     // The quad's own alpha, whatever the objects of the previous frame left in stage 0.
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -251,7 +251,7 @@ void FakeLake2D::BeginDraw(bool /*keepTarget*/) {
     }
     DS_2D_Light::BeginDraw(false);
 
-    if (lakeMesh_.VertexBuffer()) {
+    if (lakeMesh_.HasVertices()) {
         // The mirror image covers the lower picture: it is drawn opaque, whatever blending the
         // previous frame's overlays left on.
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -36,14 +36,14 @@ void FakeUndervater::AdvanceFrame(float t) {
 void FakeUndervater::CopyScene(IDirect3DTexture9* scene) {
     IDirect3DDevice9* device = RenderDevice();
     const DS_SimpleMesh<DX_V::XYZUV>* quad = GetPictureMesh();
-    if (!device || !quad || !quad->VertexBuffer()) return;
+    if (!device || !quad || !quad->HasVertices()) return;
     DS_SceneView::Process().SetObjectTransform(device, quad->World());
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTexture(0, scene);
     device->SetVertexShader(nullptr);
     device->SetFVF(DX_V::XYZUV::kFVF);
-    device->SetStreamSource(0, quad->VertexBuffer(), 0, sizeof(DX_V::XYZUV));
-    device->DrawPrimitive(quad->PrimitiveType(), 0, quad->PrimitiveCount());
+    UINT first = 0;
+    if (SUCCEEDED(quad->BindVertices(device, first))) device->DrawPrimitive(quad->PrimitiveType(), first, quad->PrimitiveCount());
 }
 
 void FakeUndervater::EndDraw(bool keepTarget) {

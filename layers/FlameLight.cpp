@@ -53,18 +53,19 @@ void HeatDistortion::AdvanceHeat(float t) {
 }
 
 void HeatDistortion::DrawHeat(IDirect3DDevice9* device, IDirect3DTexture9* scene) {
-    if (!effect_ || !device || !quad_.VertexBuffer()) return;
+    if (!effect_ || !device || !quad_.HasVertices()) return;
     effect_->SetTexture("SceneTex", scene);
     effect_->SetTexture("Bumpmap", bumpTexture_.Get());
     effect_->SetTechnique("BumpmapDistortLow2");
+    UINT first = 0;
+    if (FAILED(quad_.BindVertices(device, first))) return;
     UINT passes = 0;
     if (FAILED(effect_->Begin(&passes, 0))) return;
     for (UINT pass = 0; pass < passes; ++pass) {
         if (FAILED(effect_->BeginPass(pass))) continue;
         device->SetVertexShader(nullptr);
         device->SetFVF(DX_V::XYZUV::kFVF);
-        device->SetStreamSource(0, quad_.VertexBuffer(), 0, sizeof(DX_V::XYZUV));
-        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2);
         effect_->EndPass();
     }
     effect_->End();
@@ -172,7 +173,7 @@ void DS_FlameLight::AdvanceFrame(float t) {
 void DS_FlameLight::BeginDraw(bool /*keepTarget*/) {
     DS_2D_Light::BeginDraw(false);
     Effect* effect = fire_.LoadedEffect();
-    if (fireOn_.Value() == 0 || !effect || !fireMesh_.VertexBuffer()) return;
+    if (fireOn_.Value() == 0 || !effect || !fireMesh_.HasVertices()) return;
     const DS_SceneView& scene = DS_SceneView::Process();
     effect->SetMatrix("WorldViewProj", scene.PictureToClip(fireMesh_.World()));
     effect->SetMatrix("ViewProj", scene.PlacementToClip());

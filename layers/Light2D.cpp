@@ -122,7 +122,7 @@ void DS_2D_Light::BeginDraw(bool keepTarget) {
     view.ApplyTransforms(device);
     view.SetObjectTransform(device, pictureMesh_.World());
     if (!keepTarget) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
-    if (pictureMesh_.VertexBuffer()) pictureMesh_.Draw(device);
+    if (pictureMesh_.HasVertices()) pictureMesh_.Draw(device);
 }
 
 void DS_2D_Light::AdvanceFrame(float t) { camera_.AdvanceFrame(t, DS_SceneView::Process()); }
@@ -181,7 +181,7 @@ void DS_2D_Light::PopSurface() {
 
 void DS_2D_Light::DrawFadeOverlay(const DS_SimpleMesh<DX_V::TPC>* mesh) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!mesh || !device || !mesh->VertexBuffer()) return;
+    if (!mesh || !device || !mesh->HasVertices()) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     // Sprite and textured-quad services leave stage 0 modulating; the quad's alpha must be its
     // own, or the fade would follow the square of the overlay alpha.
@@ -196,7 +196,7 @@ void DS_2D_Light::DrawFadeOverlay(const DS_SimpleMesh<DX_V::TPC>* mesh) {
 
 void DS_2D_Light::DrawOverlay(const DS_SimpleMesh<DX_V::TPCT>& mesh) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!device || !mesh.VertexBuffer()) return;
+    if (!device || !mesh.HasVertices()) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -176,8 +176,10 @@ HRESULT WaterSurface::UpdateSurface(const D3DXVECTOR3& eye) {
 HRESULT WaterSurface::WriteVertices(const D3DXVECTOR3& eye) {
     if (!vertices_) return E_FAIL;
     if (!refraction_) FillRefractionTable();
+    // Every vertex is rewritten, so the buffer's old contents may go: the lock then need not wait
+    // for last frame's drawing of them.
     void* data = nullptr;
-    const HRESULT hr = vertices_->Lock(0, 0, &data, 0);
+    const HRESULT hr = vertices_->Lock(0, 0, &data, D3DLOCK_DISCARD);
     if (FAILED(hr)) return hr;
     auto* out = static_cast<Vertex*>(data);
     const RefractionTable& table = *refraction_;

@@ -39,15 +39,17 @@ struct IndexedDrawLimits {
 // triangles 4k, 4k+1, 4k+2 and 4k+2, 4k+1, 4k+3 over its corners in ScreenQuad order; the
 // indices are written once and never change, only vertices are rewritten.
 //
-// Any number of sprites fits one vertex buffer. The index buffer holds the indices of as many
-// sprites as one draw call may address (16-bit indices for up to 16384 sprites, 32-bit ones
-// beyond where the device takes them), and a larger array is drawn slice by slice with the same
-// indices, each slice's first vertex given as the base vertex of its draw call. So the vertices
-// are still written in one pass and, on a device that takes them, 32-bit indices draw a large
-// array in one call.
+// Any number of sprites fits the mesh. The index buffer holds the indices of as many sprites as
+// one draw call may address and the vertex ring holds (16-bit indices for up to 16384 sprites,
+// 32-bit ones beyond where the device takes them), and a larger array is drawn slice by slice
+// with the same indices, each slice's vertices bound on their own. So the vertices are still
+// written in one pass, and a large array takes few draw calls.
 template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
 public:
+    // The most sprites of V whose corners fit the vertex ring at once.
+    static constexpr UINT kSpritesPerRing = VertexRing::kBytes / (4 * sizeof(V));
+
     DS_IndexedMesh() = default;
     DS_IndexedMesh(DS_IndexedMesh&&) noexcept = default;
     DS_IndexedMesh& operator=(DS_IndexedMesh&&) noexcept = default;
@@ -69,7 +71,8 @@ public:
         HRESULT hr = this->CreateVertexBuffer(device, spriteCount * 4);
         if (FAILED(hr)) return hr;
         this->SetPrimitiveType(D3DPT_TRIANGLELIST);
-        const UINT perDraw = std::min(spriteCount, limits.SpritesPerDraw());
+        // A draw call's vertices must also fit the vertex ring they pass through.
+        const UINT perDraw = std::min({spriteCount, limits.SpritesPerDraw(), kSpritesPerRing});
         const bool wide = perDraw > kMaxSpritesPer16BitBuffer;
         const UINT indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
         hr = device->CreateIndexBuffer(perDraw * 6 * indexSize, D3DUSAGE_WRITEONLY,
@@ -156,21 +159,30 @@ public:
     // `primitiveCount` triangles (all of them when not given).
     HRESULT DrawIndexed(IDirect3DDevice9* device) const { return DrawIndexed(device, indexPrimitiveCount_); }
     HRESULT DrawIndexed(IDirect3DDevice9* device, UINT primitiveCount) const {
-        if (!device || !this->VertexBuffer() || !indexBuffer_) return E_FAIL;
+        if (!Drawable(device)) return E_FAIL;
         if (primitiveCount == 0) return S_OK;
-        this->BindStream(device);
+        this->BindFormat(device);
         device->SetIndices(indexBuffer_.Get());
         return DrawBoundTriangles(device, primitiveCount);
     }
 
-    // The first `primitiveCount` triangles (at most the mesh's) with this mesh's buffers already
-    // bound: one DrawIndexedPrimitive, or one per slice of an array larger than one draw call
-    // reaches. The first failure is returned.
+    // Vertices, an index buffer and a device to draw them on.
+    bool Drawable(IDirect3DDevice9* device) const { return device && this->HasVertices() && indexBuffer_; }
+
+    // The first `primitiveCount` triangles (at most the mesh's) with this mesh's index buffer,
+    // vertex format and texture already set: for each slice of the array that one draw call
+    // reaches, its vertices bound as stream 0 and one DrawIndexedPrimitive. The first failure
+    // is returned.
     HRESULT DrawBoundTriangles(IDirect3DDevice9* device, UINT primitiveCount) const {
         if (primitiveCount > indexPrimitiveCount_) primitiveCount = indexPrimitiveCount_;
         HRESULT result = S_OK;
         ForEachDrawSlice(primitiveCount, [&](INT baseVertex, UINT vertices, UINT triangles) {
-            const HRESULT hr = device->DrawIndexedPrimitive(this->PrimitiveType(), baseVertex, 0, vertices, 0, triangles);
+            UINT first = 0;
+            HRESULT hr = this->BindVertices(device, static_cast<UINT>(baseVertex), vertices, first);
+            if (SUCCEEDED(hr)) {
+                hr = device->DrawIndexedPrimitive(this->PrimitiveType(), static_cast<INT>(first), 0, vertices, 0,
+                                                  triangles);
+            }
             if (FAILED(hr) && SUCCEEDED(result)) result = hr;
         });
         return result;

@@ -35,7 +35,7 @@ void DS_ParticlesObj::RestoreDeviceObjects() { generator_->RestoreDeviceObjects(
 int32_t DS_ParticlesObj::Query() { return generator_->Query(*this); }
 
 uint32_t DS_ParticlesObj::Capacity(size_t index) const {
-    if (index >= blocks_.size() || !blocks_[index].VertexBuffer()) return 0;
+    if (index >= blocks_.size() || !blocks_[index].HasVertices()) return 0;
     return blocks_[index].IndexPrimitiveCount() / 2;
 }
 
@@ -49,10 +49,14 @@ bool DS_ParticlesObj::EnsureBlock(size_t index, uint32_t quads) {
         quadCounts_[index] = Capacity(index);
         return false;
     }
-    if (!block.VertexBuffer() || block.IndexPrimitiveCount() < 2 * quads) {
-        // A block is never made smaller than one quad, so that an empty block still draws
-        // nothing instead of failing to exist.
-        if (FAILED(block.CreateSpriteBuffers(CurrentDevice(), std::max<uint32_t>(quads, 1)))) {
+    if (!block.HasVertices() || block.IndexPrimitiveCount() < 2 * quads) {
+        // A block starts with room for 64 quads (6 KB) and grows to at least twice what it held,
+        // so that a system whose count creeps up frame by frame makes its vertices again only a
+        // few times, not at every new highest count.
+        constexpr uint32_t kFirstQuads = 64;
+        const uint32_t grown = std::min<uint32_t>(std::max<uint32_t>({quads, 2 * Capacity(index), kFirstQuads}),
+                                                  kMaxSpritesPer16BitBuffer);
+        if (FAILED(block.CreateSpriteBuffers(CurrentDevice(), grown))) {
             block.ReleaseIndexBuffer();
             block.ReleaseVertexBuffer();
             quadCounts_[index] = 0;

@@ -132,7 +132,7 @@ HRESULT WriteDistortionGrid(IDirect3DDevice9* device, DS_SimpleMesh<DX_V::PT>& m
     if (s == 0 || t == 0) return E_INVALIDARG;
     const uint64_t count = uint64_t{s + 1ull} * (t + 1ull);
     if (count > UINT_MAX / sizeof(DX_V::PT)) return E_OUTOFMEMORY;
-    if (!mesh.VertexBuffer() || mesh.VertexCount() != count) {
+    if (!mesh.HasVertices() || mesh.VertexCount() != count) {
         const HRESULT hr = mesh.CreateVertexBuffer(device, static_cast<UINT>(count));
         if (FAILED(hr)) return hr;
     }

@@ -144,7 +144,7 @@ TEST(MonitorSceneStages, SplashThenLoadThenPlay) {
     EXPECT_TRUE(scene.SplashShown());
     EXPECT_FALSE(scene.Loaded());
     EXPECT_EQ(source.calls, 0) << "nothing is loaded before the first frame shows";
-    EXPECT_NE(scene.Splash().VertexBuffer(), nullptr);
+    EXPECT_TRUE(scene.Splash().HasVertices());
 
     EXPECT_EQ(scene.DrawFrame(test.device(), backBuffer, 0.1f, source.Source()), S_OK);
     EXPECT_TRUE(scene.Loaded());

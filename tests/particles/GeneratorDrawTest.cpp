@@ -107,6 +107,12 @@ protected:
         return device_.ReadBackBuffer();
     }
 
+    // The references the device holds: one for each device object.
+    ULONG DeviceReferences() {
+        device_.device()->AddRef();
+        return device_.device()->Release();
+    }
+
     void ResetDevice(DS_ABObj& object) {
         object.ReleaseDeviceObjects();
         layer_->ReleaseDeviceResources();
@@ -315,12 +321,15 @@ TEST_F(GeneratorsOnLayer, BlocksGrowAndShrinkWithoutLeakingBuffers) {
     std::unique_ptr<DS_ABObj> object = emitter.CreateRenderObject();
     auto& particles = static_cast<DS_ParticlesObj&>(*object);
     auto& generator = static_cast<DS_ParticleOriginGenerator&>(particles.Generator());
-    using Microsoft::WRL::ComPtr;
-    std::vector<ComPtr<IDirect3DVertexBuffer9>> retired;
-    ComPtr<IDirect3DVertexBuffer9> current = particles.BlockAt(0)->VertexBuffer();
-    uint32_t capacity = particles.Capacity(0);
-    const unsigned rates[] = {5, 40, 120, 10, 0, 200};
+    // Whatever device objects drawing makes (the vertex ring) exist before the figures are taken.
     float t = 0.0f;
+    object->Advance(t);
+    Draw(*object, L"generator-emitter-start.png");
+    const ULONG references = DeviceReferences();
+    int grown = 0;
+    uint32_t capacity = particles.Capacity(0);
+    uint32_t most = 0;
+    const unsigned rates[] = {5, 100, 400, 10, 0, 1000};
     for (unsigned rate : rates) {
         generator.EmissionRate().Set(rate);
         for (int i = 0; i < 30; ++i) {
@@ -328,21 +337,17 @@ TEST_F(GeneratorsOnLayer, BlocksGrowAndShrinkWithoutLeakingBuffers) {
             ASSERT_EQ(particles.QuadCount(0), generator.Particles().size());
             ASSERT_GE(particles.Capacity(0), particles.QuadCount(0));
             ASSERT_GE(particles.Capacity(0), capacity) << "a block shrank";
-            if (particles.BlockAt(0)->VertexBuffer() != current.Get()) {
-                ASSERT_GT(particles.Capacity(0), capacity) << "buffers made again without growing";
-                retired.push_back(current);
-                current = particles.BlockAt(0)->VertexBuffer();
+            most = std::max(most, particles.QuadCount(0));
+            if (particles.Capacity(0) != capacity) {
+                ++grown;
                 capacity = particles.Capacity(0);
             }
         }
     }
-    EXPECT_GE(retired.size(), 2u);
-    // Nothing but this test holds a replaced buffer any more.
-    for (const auto& buffer : retired) {
-        buffer->AddRef();
-        EXPECT_EQ(buffer->Release(), 1u);
-    }
+    EXPECT_GE(grown, 2) << "at most " << most << " particles";
     const auto pixels = Draw(*object, L"generator-emitter.png");
+    // The replaced buffers left nothing behind on the device.
+    EXPECT_EQ(DeviceReferences(), references);
     EXPECT_GT(Changed(pixels, 100, 0, 300, 150), 100u);
     // Out of range blocks have nothing to lock.
     EXPECT_EQ(particles.LockBlock(7), nullptr);

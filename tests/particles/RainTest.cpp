@@ -288,8 +288,8 @@ TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
 }  // namespace
 
 // Flows far beyond what 16-bit indices reach draw every particle the count asks for, whatever
-// index limits the device has: with the device's own limits (a single call where it takes
-// 32-bit indices), with 16-bit indices only (slices of 16384 sprites) and with a small triangle
+// index limits the device has: with the device's own limits (slices as large as the vertex ring
+// takes where the device takes 32-bit indices), with 16-bit indices only (slices of 16384 sprites) and with a small triangle
 // limit. The particles at both sides of every slice boundary and the last one are moved onto
 // a grid of spots; every other one lies far outside the picture.
 TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
@@ -321,7 +321,8 @@ TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
         const auto& system = static_cast<const DS_FlowConstructor&>(object->Constructor());
         ASSERT_EQ(system.DrawnCount(), c.count);
         if (c.ownLimits) {
-            EXPECT_EQ(sprites->SpritesPerDraw(), std::min(c.count, IndexedDrawLimits::Of(device_.device()).SpritesPerDraw()));
+            EXPECT_EQ(sprites->SpritesPerDraw(), std::min({c.count, IndexedDrawLimits::Of(device_.device()).SpritesPerDraw(),
+                                                           DS_IndexedMesh<DX_V::PCT>::kSpritesPerRing}));
         } else {
             ASSERT_EQ(sprites->CreateSprites(device_.device(), c.count, c.limits), S_OK);
         }
