@@ -43,8 +43,12 @@ HRESULT DrawUnitFactory::CreateAndAccept(DrawUnit& unit, bool acceptMode) {
     // CreateDevice may rewrite the parameters it was given; the unit keeps what it asked for,
     // which is what every later Reset must ask for again.
     D3DPRESENT_PARAMETERS params = unit.presentParams;
-    HRESULT hr = d3d_->CreateDevice(unit.adapter, unit.deviceType, focusWindow_, unit.behaviorFlags, &params,
-                                    unit.device.GetAddressOf());
+    // Without FPU_PRESERVE, Direct3D 9 sets the x87 unit of the calling thread to single precision,
+    // and in the 32-bit program (whose doubles are x87 arithmetic) every double from then on keeps
+    // only 24 bits: a colour constant parsed from an effect loses its blue channel, and the clock's
+    // seconds coarsen as a run goes on.
+    HRESULT hr = d3d_->CreateDevice(unit.adapter, unit.deviceType, focusWindow_,
+                                    unit.behaviorFlags | D3DCREATE_FPU_PRESERVE, &params, unit.device.GetAddressOf());
     if (FAILED(hr)) {
         unit.device.Reset();
         return hr;

@@ -65,8 +65,8 @@ Microsoft::WRL::ComPtr<IDirect3DDevice9> CreateWindowedDevice(IDirect3D9* d3d, H
     params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     for (const DWORD behaviour : {DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING}, DWORD{D3DCREATE_SOFTWARE_VERTEXPROCESSING}}) {
         D3DPRESENT_PARAMETERS tried = params;
-        if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &tried,
-                                        device.ReleaseAndGetAddressOf())))
+        if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                        behaviour | D3DCREATE_FPU_PRESERVE, &tried, device.ReleaseAndGetAddressOf())))
             return device;
     }
     device.Reset();

@@ -124,7 +124,8 @@ TEST(DrawUnit, FullScreenUsesTheDesktopSizeInThirtyTwoBits) {
     EXPECT_EQ(0u, request.adapter);
     EXPECT_EQ(D3DDEVTYPE_HAL, request.type);
     EXPECT_EQ(kMainWindow, request.focus);
-    EXPECT_EQ(static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING), request.behavior);
+    // The floating-point unit keeps its precision (the 32-bit program's doubles are x87 ones).
+    EXPECT_EQ(static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE), request.behavior);
     const D3DPRESENT_PARAMETERS& pp = request.params;
     EXPECT_EQ(1280u, pp.BackBufferWidth);
     EXPECT_EQ(1024u, pp.BackBufferHeight);

@@ -45,8 +45,10 @@ TestDevice::TestDevice(UINT width, UINT height) : width_(width), height_(height)
     params_.EnableAutoDepthStencil = TRUE;
     params_.AutoDepthStencilFormat = D3DFMT_D24S8;
     params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    // The floating-point unit keeps its precision, as on the saver's devices.
     HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params_, device_.GetAddressOf());
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &params_,
+                                    device_.GetAddressOf());
     if (FAILED(hr)) device_.Reset();
 }
 
