@@ -44,7 +44,9 @@ TEST(SoundSystem, PrimaryVolumeFollowsTheUsersVolumeAndMute) {
         EXPECT_TRUE(system.ApplyPrimaryVolume(c.volume, c.muted));
         LONG volume = 1;
         ASSERT_EQ(DS_OK, system.PrimaryBuffer()->GetVolume(&volume));
-        EXPECT_EQ(c.expected, volume);
+        // 32-bit Wine keeps the primary buffer's volume as a linear gain and reads -5000 back as
+        // -5005: within a tenth of a decibel is the volume that was set.
+        EXPECT_NEAR(c.expected, volume, 10);
     }
     system.StopPrimary();
     DWORD status = DSBSTATUS_PLAYING;
