@@ -30,8 +30,6 @@ void BindIndexed(IDirect3DDevice9* device, const DS_IndexedMesh<V>& mesh) {
     device->SetFVF(V::kFVF);
 }
 
-bool Drawable(IDirect3DDevice9* device, const DS_IndexedMesh<DX_V::PCT>& mesh) { return mesh.Drawable(device); }
-
 // The model drawn once at every frame of list, culling by each frame's winding (flipped when
 // `reverse`).
 void DrawModelAt(IDirect3DDevice9* device, const DS_Model& model, const std::vector<DS_Frame*>& frames, bool reverse) {
@@ -72,7 +70,7 @@ void DS_ABRender::DrawWithEffect(const DS_SimpleMesh<DX_V::XYZUV>& mesh, Effect&
 void DS_ABRender::DrawSpritesWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh, Effect* effect, UINT primitiveCount,
                                         float /*passWeight*/) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!Drawable(device, mesh) || primitiveCount == 0) return;
+    if (!mesh.Drawable(device) || primitiveCount == 0) return;
     // The index buffer holds no more triangles than it was made for.
     if (primitiveCount > mesh.IndexPrimitiveCount()) primitiveCount = mesh.IndexPrimitiveCount();
     DS_SceneView::Process().SetObjectTransform(device, mesh.World());
@@ -94,7 +92,7 @@ void DS_ABRender::DrawSpritesWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh, E
 
 void DS_ABRender::DrawSpriteMeshWithEffect(const DS_IndexedMesh<DX_V::PCT>& mesh, Effect& effect) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!Drawable(device, mesh)) return;
+    if (!mesh.Drawable(device)) return;
     DS_SceneView::Process().SetObjectTransform(device, mesh.World());
     BindIndexed(device, mesh);
     ForEachPass(effect, [&] { mesh.DrawBoundTriangles(device, mesh.IndexPrimitiveCount()); });
@@ -115,7 +113,7 @@ void DS_ABRender::DrawModel(const DS_Model& model) {
 
 void DS_ABRender::DrawSpriteArray(const SpriteArrayDraw& sprites) {
     IDirect3DDevice9* device = RenderDevice();
-    if (!sprites.mesh || !Drawable(device, *sprites.mesh)) return;
+    if (!sprites.mesh || !sprites.mesh->Drawable(device)) return;
     const DS_IndexedMesh<DX_V::PCT>& mesh = *sprites.mesh;
     const DS_SceneView& view = DS_SceneView::Process();
     view.ApplyTransforms(device);

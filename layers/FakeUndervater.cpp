@@ -43,7 +43,8 @@ void FakeUndervater::CopyScene(IDirect3DTexture9* scene) {
     device->SetVertexShader(nullptr);
     device->SetFVF(DX_V::XYZUV::kFVF);
     UINT first = 0;
-    if (SUCCEEDED(quad->BindVertices(device, first))) device->DrawPrimitive(quad->PrimitiveType(), first, quad->PrimitiveCount());
+    if (FAILED(quad->BindVertices(device, first))) return;
+    device->DrawPrimitive(quad->PrimitiveType(), first, quad->PrimitiveCount());
 }
 
 void FakeUndervater::EndDraw(bool keepTarget) {
