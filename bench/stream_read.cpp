@@ -84,8 +84,9 @@ std::vector<uint8_t> BuildDocument(size_t targetBytes) {
         entry.stamp = n;
         ResourceRecord record;
         record.size = static_cast<int32_t>(sizes[n % 4]);
-        record.data = std::make_unique<uint8_t[]>(static_cast<size_t>(record.size));
-        for (int32_t k = 0; k < record.size; k += 97) record.data[k] = fill++;
+        auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(record.size));
+        for (int32_t k = 0; k < record.size; k += 97) bytes[k] = fill++;
+        record.data = std::move(bytes);
         record.path = entry.path;
         total += static_cast<size_t>(record.size);
         entry.records.push_back(std::move(record));

@@ -275,7 +275,8 @@ TextureSet& DS_DocResManager::PackageTextureSetFor(const LinkKey& link) {
     std::vector<float> delays;
     RecordList records;
     try {
-        ResourceBuffer buffer(bytes.data, bytes.size);
+        // The package's pictures are read in place: the module table keeps the module loaded.
+        ResourceBuffer buffer(SharedBlock{bytes.data, bytes.size, nullptr});
         DS_IOF_R<ResourceBuffer> stream(buffer);
         const int32_t delayCount = ReadCount(stream);
         for (int32_t i = 0; i < delayCount; ++i) {
@@ -291,9 +292,9 @@ TextureSet& DS_DocResManager::PackageTextureSetFor(const LinkKey& link) {
         return set;
     }
     set.delays = std::move(delays);
-    RecordList& stored = recordStore_[link];
-    stored.insert(stored.end(), records.begin(), records.end());
     FillTextureSet(set, records);
+    RecordList& stored = recordStore_[link];
+    for (ResourceRecord& record : records) stored.push_back(std::move(record));
     return set;
 }
 
@@ -306,10 +307,11 @@ DS_DocResManager::RecordList& DS_DocResManager::RecordsFetchedFromModule(const L
     record.module = link.path;
     HMODULE module = textures_.Modules().FindOrProgram(link.path);
     const ModuleResourceBytes bytes = FindModuleResource(module, record.id, type);
-    if (bytes.data) {
+    if (bytes.data && bytes.size > 0) {
+        // The bytes stay in the module, which this manager's module table keeps loaded for as
+        // long as the record store lives.
         record.size = static_cast<int32_t>(bytes.size);
-        record.data = std::make_unique<uint8_t[]>(bytes.size);
-        std::copy_n(static_cast<const uint8_t*>(bytes.data), bytes.size, record.data.get());
+        record.data = RecordBytes::ViewInto(nullptr, static_cast<const uint8_t*>(bytes.data));
     }
     records.push_back(std::move(record));
     return records;
@@ -390,7 +392,8 @@ LinkKey DS_DocResManager::LinkForRecord(const ResourceRecord& record) const {
 LinkKey DS_DocResManager::AddRecord(const ResourceRecord& record) {
     const LinkKey link = LinkForRecord(record);
     RecordList& stored = recordStore_[link];
-    if (stored.empty()) stored.push_back(record);
+    // The owner keeps its record; the store shares its bytes instead of holding a second copy.
+    if (stored.empty()) stored.push_back(record.SharedCopy());
     TextureEntry entry = textures_.TextureFor(stored.front());
     TextureSet& set = textureSets_[link];
     set.frames.assign(1, entry.texture);
@@ -412,7 +415,7 @@ LinkKey DS_DocResManager::AddRecords(const RecordList& records, const std::vecto
         set.width = entry.width;
         set.height = entry.height;
         set.aspect = entry.aspect;
-        stored.push_back(record);
+        stored.push_back(record.SharedCopy());
     }
     set.delays = delays;
     return link;

@@ -1,8 +1,11 @@
 #pragma once
 // The scene document loader. The document is resource "DDS" 107 of the program: a header string
 // ("QRT v 4.0.0", accepted whatever it says), the root slide-show section and the resource
-// manager section, nothing after. Every load reads a fresh copy of everything it keeps, so the
-// resource block only has to stay mapped during the load.
+// manager section, nothing after. The embedded files' bytes are not copied out of the block:
+// records refer to it, so every draw unit that loads the document holds the same bytes. A
+// module's locked resource is referred to in place (the module must stay loaded while any
+// document read from it lives, as the program and its benchmarks keep theirs); a caller's
+// memory block is copied once into a shared block of its own.
 //
 // The two top-level classes are template arguments. The program's documents are read through
 // LoadSceneDocument (scene/SlideShowDocument.h), which instantiates
@@ -53,11 +56,11 @@ struct LoadedDocument {
     std::unique_ptr<Resources> resources;
 };
 
-// Reads a whole document from a memory block (the packer's and the tests' entry point).
+// Reads a whole document from a shared block: the records' bytes are views into it.
 template <class Root, class Resources>
-LoadedDocument<Root, Resources> LoadDocument(const void* data, size_t size) {
-    if (!data || size == 0) ThrowDocumentUnreadable();
-    ResourceBuffer buffer(data, size);
+LoadedDocument<Root, Resources> LoadDocument(const SharedBlock& block) {
+    if (!block.data || block.size == 0) ThrowDocumentUnreadable();
+    ResourceBuffer buffer(block);
     DS_IOF_R<ResourceBuffer> stream(buffer);
     LoadedDocument<Root, Resources> document;
     stream.ReadString(document.header);
@@ -66,8 +69,18 @@ LoadedDocument<Root, Resources> LoadDocument(const void* data, size_t size) {
     return document;
 }
 
+// Reads a whole document from a memory block the caller may free afterwards (the packer's and
+// the tests' entry point): the block is copied once and the records share the copy.
+template <class Root, class Resources>
+LoadedDocument<Root, Resources> LoadDocument(const void* data, size_t size) {
+    if (!data || size == 0) ThrowDocumentUnreadable();
+    return LoadDocument<Root, Resources>(SharedBlock::CopyOf(data, size));
+}
+
+// The module's document, read in place (see above: the module outlives the document).
+inline SharedBlock SharedBlockOf(const DocumentBlock& block) { return SharedBlock{block.data, block.size, nullptr}; }
+
 template <class Root, class Resources>
 LoadedDocument<Root, Resources> LoadDocumentFromModule(HMODULE module = nullptr) {
-    const DocumentBlock block = FindDocumentResource(module);
-    return LoadDocument<Root, Resources>(block.data, block.size);
+    return LoadDocument<Root, Resources>(SharedBlockOf(FindDocumentResource(module)));
 }

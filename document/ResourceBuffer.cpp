@@ -1,5 +1,16 @@
 #include "document/ResourceBuffer.h"
 
+SharedBlock SharedBlock::CopyOf(const void* data, size_t size) {
+    SharedBlock block;
+    if (!data || size == 0) return block;
+    auto copy = std::make_shared_for_overwrite<uint8_t[]>(size);
+    std::memcpy(copy.get(), data, size);
+    block.data = copy.get();
+    block.size = size;
+    block.keeper = std::move(copy);
+    return block;
+}
+
 bool ResourceBuffer::OpenFile(const std::filesystem::path& path) {
     file_.close();
     fileRemaining_ = 0;

@@ -65,12 +65,10 @@ private:
 
     // size bytes of a record or blob; none for size 0. A negative size can only come from a
     // damaged document.
-    std::unique_ptr<uint8_t[]> TakeBytes(int32_t size) {
+    RecordBytes TakeBytes(int32_t size) {
         if (size == 0) return nullptr;
         if (size < 0 || static_cast<uint64_t>(size) > buffer_->Remaining()) ThrowDocumentUnreadable();
-        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-        buffer_->Read(bytes.get(), static_cast<size_t>(size));
-        return bytes;
+        return buffer_->TakeBytes(static_cast<size_t>(size));
     }
 
     // Marker bytes (not checked), then the shortest of three length forms, then the UTF-16

@@ -15,7 +15,7 @@ void DS_IOF_W::Append(const void* data, size_t count) {
 // Size and bytes of a record or blob. An inconsistent value (a size without bytes, or a
 // negative size) is written as "no data": writing the size alone would shift every later
 // field of the document.
-void DS_IOF_W::WriteBytes(const std::unique_ptr<uint8_t[]>& data, int32_t size) {
+void DS_IOF_W::WriteBytes(const RecordBytes& data, int32_t size) {
     const int32_t written = (data && size > 0) ? size : 0;
     WriteInt(written);
     if (written > 0) Append(data.get(), static_cast<size_t>(written));

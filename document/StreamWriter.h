@@ -39,7 +39,7 @@ public:
 
 private:
     void Append(const void* data, size_t count);
-    void WriteBytes(const std::unique_ptr<uint8_t[]>& data, int32_t size);
+    void WriteBytes(const RecordBytes& data, int32_t size);
     [[noreturn]] static void RefuseRead();
 
     std::vector<uint8_t> bytes_;

@@ -39,8 +39,9 @@ DS_3D_in_2D_array_Constructor::DS_3D_in_2D_array_Constructor() = default;
 DS_3D_in_2D_array_Constructor::DS_3D_in_2D_array_Constructor(const DS_3D_in_2D_array_Constructor& other)
     : DS_ABObj_Constructor(other),
       nameCopy_(other.nameCopy_),
-      meshRecord_(other.meshRecord_),
-      textureRecord_(other.textureRecord_),
+      // The copy a render object owns shares the immutable bytes of the constructor's records.
+      meshRecord_(other.meshRecord_.SharedCopy()),
+      textureRecord_(other.textureRecord_.SharedCopy()),
       count_(other.count_),
       flow_(other.flow_) {}
 

@@ -11,19 +11,24 @@ SceneDocument MadeCurrent(SceneDocument document) {
 
 }  // namespace
 
-SceneDocument LoadSceneDocument(const void* data, size_t size) {
+SceneDocument LoadSceneDocument(const SharedBlock& block) {
     // The manager's constructor makes its texture cache the current one; a failed load must
     // not leave that behind.
     DS_DocResManager* const previous = CurrentResManager();
     try {
-        return MadeCurrent(LoadDocument<DS_SlideShow_Light, DS_DocResManager>(data, size));
+        return MadeCurrent(LoadDocument<DS_SlideShow_Light, DS_DocResManager>(block));
     } catch (...) {
         SetCurrentResManager(previous);
         throw;
     }
 }
 
+SceneDocument LoadSceneDocument(const void* data, size_t size) {
+    if (!data || size == 0) return LoadSceneDocument(SharedBlock{});
+    return LoadSceneDocument(SharedBlock::CopyOf(data, size));
+}
+
 SceneDocument LoadSceneDocumentFromModule(HMODULE module) {
-    const DocumentBlock block = FindDocumentResource(module);
-    return LoadSceneDocument(block.data, block.size);
+    // FindDocumentResource throws before anything is made current.
+    return LoadSceneDocument(SharedBlockOf(FindDocumentResource(module)));
 }

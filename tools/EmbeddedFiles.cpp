@@ -30,8 +30,7 @@ ResourceRecord MakeRecord(std::vector<uint8_t> bytes, int32_t id, std::wstring m
     record.path = std::move(path);
     record.size = static_cast<int32_t>(bytes.size());
     if (!bytes.empty()) {
-        record.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), record.data.get());
+        record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     }
     return record;
 }
@@ -184,8 +183,7 @@ GUID EmbeddedFiles::AddObjectPicture(const std::string& writtenPath, const PackP
     entry.picture.name = stored;
     entry.picture.size = static_cast<int32_t>(bytes.size());
     if (!bytes.empty()) {
-        entry.picture.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), entry.picture.data.get());
+        entry.picture.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     }
     objectPictures_.push_back(std::move(entry));
     return objectPictures_.back().key;

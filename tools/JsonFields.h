@@ -569,8 +569,7 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         record.path = path;
         record.size = static_cast<int32_t>(bytes.size());
         if (!bytes.empty()) {
-            record.data = std::make_unique<uint8_t[]>(bytes.size());
-            std::copy(bytes.begin(), bytes.end(), record.data.get());
+            record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
         }
         field = std::move(record);
     } else if constexpr (std::is_same_v<T, NamedBlob>) {
@@ -580,8 +579,7 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         blob.name = path;
         blob.size = static_cast<int32_t>(bytes.size());
         if (!bytes.empty()) {
-            blob.data = std::make_unique<uint8_t[]>(bytes.size());
-            std::copy(bytes.begin(), bytes.end(), blob.data.get());
+            blob.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
         }
         field = std::move(blob);
     } else if constexpr (IsVector<T>::value) {

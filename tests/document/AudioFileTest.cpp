@@ -19,8 +19,7 @@ NamedBlob Blob(const std::wstring& name, const Bytes& bytes) {
     blob.name = name;
     blob.size = static_cast<int32_t>(bytes.size());
     if (!bytes.empty()) {
-        blob.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::memcpy(blob.data.get(), bytes.data(), bytes.size());
+        blob.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     }
     return blob;
 }

@@ -34,8 +34,7 @@ ResourceRecord FileRecord(const std::wstring& path, const Bytes& bytes, int32_t 
     record.module = module;
     record.size = static_cast<int32_t>(bytes.size());
     if (!bytes.empty()) {
-        record.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::memcpy(record.data.get(), bytes.data(), bytes.size());
+        record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     }
     return record;
 }
@@ -83,8 +82,7 @@ struct SectionBody {
                 NamedBlob blob;
                 blob.name = L"image.png";
                 blob.size = static_cast<int32_t>(g.image.size());
-                blob.data = std::make_unique<uint8_t[]>(g.image.size());
-                std::memcpy(blob.data.get(), g.image.data(), g.image.size());
+                blob.data = RecordBytes::CopyOf(g.image.data(), g.image.size());
                 w.WriteBlob(blob);
             }
         }

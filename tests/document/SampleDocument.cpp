@@ -319,8 +319,9 @@ ResourceRecord MakeRecord(int32_t id, const std::wstring& module, size_t size, u
     record.path = path;
     record.size = static_cast<int32_t>(size);
     if (size > 0) {
-        record.data = std::make_unique<uint8_t[]>(size);
-        for (size_t i = 0; i < size; ++i) record.data[i] = static_cast<uint8_t>(seed + i * 7);
+        auto bytes = std::make_unique<uint8_t[]>(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+        record.data = std::move(bytes);
     }
     return record;
 }

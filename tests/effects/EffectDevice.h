@@ -88,8 +88,7 @@ protected:
         ResourceRecord record;
         record.path = path;
         record.size = static_cast<int32_t>(png.size());
-        record.data = std::make_unique<uint8_t[]>(png.size());
-        std::copy(png.begin(), png.end(), record.data.get());
+        record.data = RecordBytes::CopyOf(png.data(), png.size());
         return manager_->AddRecord(record);
     }
 

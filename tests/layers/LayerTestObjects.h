@@ -63,8 +63,7 @@ inline LinkKey EmbedPicture(DS_DocResManager& manager, const std::wstring& path,
     ResourceRecord record;
     record.path = path;
     record.size = static_cast<int32_t>(png.size());
-    record.data = std::make_unique<uint8_t[]>(png.size());
-    std::copy(png.begin(), png.end(), record.data.get());
+    record.data = RecordBytes::CopyOf(png.data(), png.size());
     return manager.AddRecord(record);
 }
 

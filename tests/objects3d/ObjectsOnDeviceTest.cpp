@@ -49,8 +49,7 @@ ResourceRecord RecordOf(const std::string& relative, int32_t id = 0, const std::
     record.id = id;
     record.module = module;
     record.size = static_cast<int32_t>(bytes.size());
-    record.data = std::make_unique<uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), record.data.get());
+    record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     return record;
 }
 

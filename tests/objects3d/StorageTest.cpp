@@ -145,8 +145,7 @@ TEST_F(Storage3D, ArrayOf3DObjectsRecord) {
     ResourceRecord mesh;
     mesh.path = L"C:\\leaf.x";
     mesh.size = 4;
-    mesh.data = std::make_unique<uint8_t[]>(4);
-    std::copy(meshBytes, meshBytes + 4, mesh.data.get());
+    mesh.data = RecordBytes::CopyOf(meshBytes, 4);
     ResourceRecord texture;
     texture.path = L"C:\\leaf.png";
 

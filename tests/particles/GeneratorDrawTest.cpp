@@ -89,8 +89,7 @@ protected:
         ResourceRecord record;
         record.path = path;
         record.size = static_cast<int32_t>(bytes.size());
-        record.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::memcpy(record.data.get(), bytes.data(), bytes.size());
+        record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
         return manager_->AddRecord(std::move(record));
     }
 

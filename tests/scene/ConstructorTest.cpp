@@ -349,8 +349,7 @@ TEST(BaseSpriteProp, InlinePicturesOfTheFirstLayoutBecomeManagedLinks) {
         ResourceRecord frame;
         frame.path = i == 0 ? L"C:\\pictures\\butterfly.gif" : L"C:\\pictures\\butterfly2.gif";
         frame.size = static_cast<int32_t>(bytes.size());
-        frame.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), frame.data.get());
+        frame.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
         w.WriteRecord(frame);
     }
     {
@@ -358,8 +357,7 @@ TEST(BaseSpriteProp, InlinePicturesOfTheFirstLayoutBecomeManagedLinks) {
         ResourceRecord overlay;
         overlay.path = L"C:\\pictures\\glow.bmp";
         overlay.size = static_cast<int32_t>(bytes.size());
-        overlay.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), overlay.data.get());
+        overlay.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
         w.WriteRecord(overlay);
     }
     w.WriteUInt(1);

@@ -26,8 +26,7 @@ std::unique_ptr<DS_DocResManager> ManagerWithFile(const std::wstring& path, cons
     record.path = path;
     record.size = static_cast<int32_t>(bytes.size());
     if (!bytes.empty()) {
-        record.data = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), record.data.get());
+        record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
     }
     writer.WriteRecord(record);
     auto manager = std::make_unique<DS_DocResManager>(nullptr);
