@@ -6,7 +6,9 @@
 // loads the document from the player file (or a copy stamped with the large document) as the
 // player does, plays 60 frames on every unit and reports its private bytes. Each configuration
 // runs several times; minimum and median are shown, and the last line is the ratio of the two
-// monitors' median to the one monitor's for the large document.
+// monitors' median to the one monitor's for the large document. A row of bare devices (the same
+// windows and devices presenting cleared frames, no scene) shows what the second monitor's
+// device alone costs, so that the rest of its cost can be told apart as the document's.
 //
 // Usage: memory.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
@@ -36,9 +38,11 @@ namespace {
 constexpr UINT kWidth = 800, kHeight = 600;
 constexpr int kFrames = 60;
 
+// An empty player path: bare devices, each clearing and presenting its frames.
 int Child(int unitCount, const std::wstring& player) {
-    HMODULE module = LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) Report("error: no player\n");
+    const bool bare = player.empty();
+    HMODULE module = bare ? nullptr : LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!bare && !module) Report("error: no player\n");
     auto d3d = AdoptComReference(Direct3DCreate9(D3D_SDK_VERSION));
     struct Unit {
         HWND window = nullptr;
@@ -60,6 +64,11 @@ int Child(int unitCount, const std::wstring& player) {
     for (int frame = 0; frame < kFrames; ++frame) {
         const float time = static_cast<float>(frame) / 30.0f;
         for (Unit& unit : units) {
+            if (bare) {
+                unit.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+                if (SUCCEEDED(unit.device->BeginScene())) unit.device->EndScene();
+                continue;
+            }
             unit.scene->MakeCurrent(unit.device.Get());
             if (FAILED(unit.scene->DrawFrame(unit.device.Get(), unit.backBuffer, time, source)))
                 Report("error: the document did not load\n");
@@ -76,9 +85,11 @@ struct Configuration {
     std::vector<double> megabytes;
 };
 
+// An empty player: bare devices.
 bool Measure(const std::wstring& player, int units, Configuration& into) {
-    const std::optional<std::string> output =
-        gwbench::RunSelf(L"--child " + std::to_wstring(units) + L" \"" + player + L"\"");
+    std::wstring arguments = L"--child " + std::to_wstring(units);
+    if (!player.empty()) arguments += L" \"" + player + L"\"";
+    const std::optional<std::string> output = gwbench::RunSelf(arguments);
     if (!output) return false;
     std::istringstream in(*output);
     std::string word;
@@ -107,8 +118,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--child") {
         int count = 0;
         wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-        if (count < 4) return 2;
-        return Child(std::atoi(argv[2]), wide[3]);
+        if (count < 3) return 2;
+        return Child(std::atoi(argv[2]), count >= 4 ? wide[3] : L"");
     }
     const bool brief = gwbench::ShortMode(argc, argv);
     int runs = brief ? 1 : 5;
@@ -125,17 +136,27 @@ int main(int argc, char** argv) {
     }
     std::printf("private bytes after %d frames on every unit, %u x %u windows; large document %.1f MB\n", kFrames,
                 kWidth, kHeight, gwpack::ReadDocumentResource(large).size() / 1e6);
-    Configuration defaultOne, defaultTwo, largeOne, largeTwo;
+    Configuration bareOne, bareTwo, defaultOne, defaultTwo, largeOne, largeTwo;
     const std::wstring player = gwbench::PlayerPath().wstring();
     for (int r = 0; r < runs; ++r) {
-        if (!Measure(player, 1, defaultOne) || !Measure(player, 2, defaultTwo) || !Measure(large.wstring(), 1, largeOne) ||
+        if (!Measure(L"", 1, bareOne) || !Measure(L"", 2, bareTwo) || !Measure(player, 1, defaultOne) ||
+            !Measure(player, 2, defaultTwo) || !Measure(large.wstring(), 1, largeOne) ||
             !Measure(large.wstring(), 2, largeTwo)) {
             std::printf("a measuring process failed\n");
             return 1;
         }
     }
+    const double bareSecond = gwbench::Summarise(bareTwo.megabytes).median - gwbench::Summarise(bareOne.megabytes).median;
+    Print("bare devices (no scene)", bareOne, bareTwo);
+    const auto printSceneShare = [bareSecond](const Configuration& one, const Configuration& two) {
+        const double second = gwbench::Summarise(two.megabytes).median - gwbench::Summarise(one.megabytes).median;
+        std::printf("    of the second monitor's %.1f MB: device %.1f MB, scene and document on it %.1f MB\n", second,
+                    bareSecond, second - bareSecond);
+    };
     Print("default scene", defaultOne, defaultTwo);
+    printSceneShare(defaultOne, defaultTwo);
     const double ratio = Print("large document", largeOne, largeTwo);
+    printSceneShare(largeOne, largeTwo);
     std::printf("second monitor memory ratio: %.2f\n", ratio);
     return 0;
 }
