@@ -92,7 +92,9 @@ HRESULT MonitorScene::Load(const DocumentSource& source) {
     resources_ = std::move(document.resources);
     // Everything the show builds from here on reads this unit's own manager.
     SetCurrentResManager(resources_.get());
-    slideShow_->InstantiateObjects();
+    // The other slides make their objects when they are first shown; their pictures are
+    // decoded between frames before that (DrawScene).
+    slideShow_->InstantiateFirstSlide();
 
     for (const auto& audio : slideShow_->AudioFiles()) {
         if (audio) audio->MakeAvailableOnDisk();
@@ -109,6 +111,11 @@ HRESULT MonitorScene::Load(const DocumentSource& source) {
 
 void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     if (!slideShow_ || !device) return;
+    // One picture the show has not needed yet per frame, from the second scene frame on: the
+    // first frame shows as soon as the first slide can, and a later slide finds its textures
+    // made instead of holding up the frame it starts on.
+    if (sceneFrameDrawn_ && resources_) resources_->DecodeNextPicture();
+    sceneFrameDrawn_ = true;
     slideShow_->AdvanceFrame(clock_.SceneTime(time));
     if (SUCCEEDED(device->BeginScene())) slideShow_->DrawFrame(false);
     device->EndScene();

@@ -18,7 +18,10 @@
 
 // The scene state of one draw unit: the loading square shown on its first frame, its own copy
 // of the scene document (loaded on its second frame, because Direct3D objects belong to one
-// device) and from then on the slide show it advances and draws. States only move forward:
+// device; the embedded files' bytes themselves are shared with every other unit) and from then
+// on the slide show it advances and draws. Only the first slide's objects and pictures are made
+// at the load; the rest of the pictures follow one per frame, and each later slide makes its
+// objects when it is first shown. States only move forward:
 // fresh, splash shown, loaded.
 class MonitorScene {
 public:
@@ -85,4 +88,5 @@ private:
     MediaPlayerControl* player_;
     bool loaded_ = false;
     bool splashShown_ = false;
+    bool sceneFrameDrawn_ = false;
 };

@@ -164,13 +164,12 @@ void DS_DocResManager::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
     ReadRecordTable(stream, tableA_);
     ReadDelayTable(stream, tableB_);
     for (auto& [key, records] : tableA_) {
-        TextureSet& set = textureSets_[key];
-        FillTextureSet(set, records);
+        std::vector<float>& delays = undecoded_[key];
         if (records.size() > 1) {
-            if (auto delays = tableB_.find(key); delays != tableB_.end()) set.delays = delays->second;
+            if (auto stored = tableB_.find(key); stored != tableB_.end()) delays = stored->second;
         }
-        // The bytes move: a document's pictures are most of its size, and a copy would be held
-        // twice for a moment.
+        // The records (views of the document's bytes) wait in the store; decoding every slide's
+        // pictures before the first frame would hold up the start for pictures shown much later.
         recordStore_[key] = std::move(records);
     }
     // The record store now holds the bytes; table A is refilled only for writing.
@@ -190,10 +189,37 @@ void DS_DocResManager::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
     // Table D stays as read: the GUID images exist nowhere else, and a document written back
     // without them would lose every object's own picture.
     ReadGuidTable(stream, tableD_);
-    for (const auto& [guid, entry] : tableD_) {
-        const size_t size = entry.image.data ? static_cast<size_t>(std::max(entry.image.size, 0)) : 0;
-        guidImages_[guid] = textures_.TextureFromBytes(entry.image.data.get(), size).texture;
+    for (const auto& [guid, entry] : tableD_) undecodedGuidImages_.insert(guid);
+}
+
+void DS_DocResManager::DecodeIfUndecoded(const LinkKey& link) {
+    auto waiting = undecoded_.find(link);
+    if (waiting == undecoded_.end()) return;
+    TextureSet& set = textureSets_[link];
+    FillTextureSet(set, recordStore_[link]);
+    set.delays = std::move(waiting->second);
+    undecoded_.erase(waiting);
+}
+
+void DS_DocResManager::DecodeGuidImage(const GUID& guid) {
+    if (undecodedGuidImages_.erase(guid) == 0) return;
+    auto entry = tableD_.find(guid);
+    if (entry == tableD_.end()) return;
+    const NamedBlob& image = entry->second.image;
+    const size_t size = image.data ? static_cast<size_t>(std::max(image.size, 0)) : 0;
+    guidImages_[guid] = textures_.TextureFromBytes(image.data.get(), size).texture;
+}
+
+bool DS_DocResManager::DecodeNextPicture() {
+    if (!undecoded_.empty()) {
+        DecodeIfUndecoded(undecoded_.begin()->first);
+        return true;
     }
+    if (!undecodedGuidImages_.empty()) {
+        DecodeGuidImage(*undecodedGuidImages_.begin());
+        return true;
+    }
+    return false;
 }
 
 void DS_DocResManager::WriteBody(DS_IOF_Virtual& stream) const {
@@ -233,6 +259,7 @@ void DS_DocResManager::ShowDefaultTexture(TextureSet& set) {
 }
 
 TextureSet& DS_DocResManager::TextureSetFor(const LinkKey& link) {
+    DecodeIfUndecoded(link);
     TextureSet& set = textureSets_[link];
     if (!set.frames.empty()) return set;
     if (KindOf(link) != LinkKind::File) {
@@ -265,6 +292,7 @@ std::vector<TextureSet*> DS_DocResManager::TextureSetsFor(const std::vector<Link
 }
 
 TextureSet& DS_DocResManager::PackageTextureSetFor(const LinkKey& link) {
+    DecodeIfUndecoded(link);
     TextureSet& set = textureSets_[link];
     if (!set.frames.empty()) return set;
     HMODULE module = textures_.Modules().FindOrProgram(link.path);
@@ -379,7 +407,8 @@ RenderTargetPair* DS_DocResManager::RenderTargetPairFor(const GUID& guid) {
     return renderTargetPairs_.emplace(guid, std::move(pair)).first->second.get();
 }
 
-IDirect3DTexture9* DS_DocResManager::GuidImage(const GUID& guid) const {
+IDirect3DTexture9* DS_DocResManager::GuidImage(const GUID& guid) {
+    DecodeGuidImage(guid);
     auto it = guidImages_.find(guid);
     return it == guidImages_.end() ? nullptr : it->second.Get();
 }
@@ -426,7 +455,9 @@ void DS_DocResManager::CollectForWriting(const LinkKey& link) {
     auto records = recordStore_.find(link);
     // Nothing embedded (a file the document never carried): nothing to write for it.
     if (records == recordStore_.end() || records->second.empty()) return;
-    if (auto set = textureSets_.find(link); set != textureSets_.end() && !set->second.frames.empty())
+    if (auto waiting = undecoded_.find(link); waiting != undecoded_.end())
+        tableB_[link] = waiting->second;
+    else if (auto set = textureSets_.find(link); set != textureSets_.end() && !set->second.frames.empty())
         tableB_[link] = set->second.delays;
     tableA_[link] = records->second;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ public:
     DS_DocResManager& operator=(const DS_DocResManager&) = delete;
     ~DS_DocResManager() override;
 
-    // The section body: tables A and B, table C from version 2, table D from version 3; then
-    // the pictures become textures. A later entry with a key already read adds nothing.
+    // The section body: tables A and B, table C from version 2, table D from version 3. A later
+    // entry with a key already read adds nothing. The pictures are not decoded here: each
+    // becomes textures when it is first asked for, or earlier through DecodeNextPicture.
     void ReadBody(DS_IOF_Virtual& stream, int32_t version);
     void WriteBody(DS_IOF_Virtual& stream) const;
     // Class header (current version) and body.
@@ -98,8 +100,15 @@ public:
     // The render-target pair of the GUID, created at 512 × 512 (with the GUID's image) on first
     // request. Owned by the manager.
     RenderTargetPair* RenderTargetPairFor(const GUID& guid);
-    // The picture stored for the GUID, or null.
-    IDirect3DTexture9* GuidImage(const GUID& guid) const;
+    // The picture stored for the GUID (decoded on first request), or null.
+    IDirect3DTexture9* GuidImage(const GUID& guid);
+
+    // Between frames: makes the textures of one picture of the document that nothing has asked
+    // for yet (in table order), so that a slide shown later finds its pictures made. False when
+    // every picture is made.
+    bool DecodeNextPicture();
+    // Pictures of the document (tables A and D) not yet made into textures.
+    size_t UndecodedPictureCount() const { return undecoded_.size() + undecodedGuidImages_.size(); }
 
     // Records that owners carried inline in old documents become managed resources: the link
     // returned designates them (module and id, or path and a run-time stamp) and its texture set
@@ -125,6 +134,9 @@ public:
 
 private:
     void FillTextureSet(TextureSet& set, const RecordList& records);
+    // Makes the textures of a table A picture not yet decoded (nothing for any other link).
+    void DecodeIfUndecoded(const LinkKey& link);
+    void DecodeGuidImage(const GUID& guid);
     void ShowDefaultTexture(TextureSet& set);
     LinkKey LinkForRecord(const ResourceRecord& record) const;
     // Adds (id = stamp, module = path) to the link's empty record store entry with the bytes of
@@ -146,6 +158,10 @@ private:
     std::map<GUID, Microsoft::WRL::ComPtr<ID3DXFont>, GuidLess> fonts_;
     std::map<LinkKey, RecordList> recordStore_;
     std::map<GUID, Microsoft::WRL::ComPtr<IDirect3DTexture9>, GuidLess> guidImages_;
+    // Table A's pictures whose records wait in the record store, with the delays their texture
+    // set gets (empty for a still picture).
+    std::map<LinkKey, std::vector<float>> undecoded_;
+    std::set<GUID, GuidLess> undecodedGuidImages_;
 };
 
 // The manager of the monitor being advanced or drawn. Switching it also switches the texture

@@ -5,7 +5,7 @@
 // The base owns the clone it was given; that clone is an effect by this constructor's signature.
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> clone)
     : DS_ABObj(std::move(clone)), brush_(static_cast<DS_FX_Constructor*>(&Constructor())) {
-    const DS_DocResManager* manager = CurrentResManager();
+    DS_DocResManager* manager = CurrentResManager();
     brush_->Prepare(manager ? manager->GuidImage(brush_->Key().Guid()) : nullptr);
 }
 

@@ -5,10 +5,15 @@
 #include "document/DocumentError.h"
 #include "layers/Light2D.h"
 #include "platform/CurrentDevice.h"
+#include "scene/SceneView.h"
 
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 
-DS_SlideShow_Light::~DS_SlideShow_Light() = default;
+DS_SlideShow_Light::~DS_SlideShow_Light() {
+    // Like a layer, the show takes back the border picture it gave the view (the last slide's
+    // layer may never have been made to take it back itself).
+    DS_SceneView::Process().ForgetBorderPicture(givenBorder_);
+}
 
 void DS_SlideShow_Light::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
     gw::FieldReader fields(stream, version);
@@ -28,7 +33,27 @@ void DS_SlideShow_Light::InstantiateObjects() {
     for (const auto& slide : slides_) slide->InstantiateObjects();
 }
 
+void DS_SlideShow_Light::InstantiateFirstSlide() {
+    if (slides_.empty()) return;
+    slides_.front()->InstantiateObjects();
+    DS_SlideContainer& last = *slides_.back();
+    if (slides_.size() < 2 || !last.Layer()) return;
+    DS_SceneView& view = DS_SceneView::Process();
+    view.LoadBorderPicture(last.Layer()->Camera().BorderPicture());
+    givenBorder_ = view.Bar(DS_SceneView::kLeftBar).texture.Get();
+}
+
+void DS_SlideShow_Light::InstantiateLate(DS_SlideContainer& slide) {
+    if (slide.Instantiated()) return;
+    DS_SceneView& view = DS_SceneView::Process();
+    const Microsoft::WRL::ComPtr<IDirect3DTexture9> border = view.Bar(DS_SceneView::kLeftBar).texture;
+    slide.InstantiateObjects();
+    view.LoadBorderPicture(border.Get());
+    if (picturePosition_) slide.SetPicturePosition(*picturePosition_);
+}
+
 void DS_SlideShow_Light::SetPicturePosition(int32_t position) {
+    picturePosition_ = position;
     for (const auto& slide : slides_) slide->SetPicturePosition(position);
 }
 
@@ -52,6 +77,7 @@ void DS_SlideShow_Light::AdvanceFrame(float t) {
     if (!currentSlide_ || !fadeOverlay_) {
         currentSlide_ = slides_.front();
         slideStartTime_ = t - static_cast<float>(currentSlide_->FadeInSeconds());
+        InstantiateLate(*currentSlide_);
         currentSlide_->Activate();
         CreateFadeOverlay();
     } else if (slides_.size() >= 2) {
@@ -63,6 +89,7 @@ void DS_SlideShow_Light::AdvanceFrame(float t) {
             currentSlide_ = slides_[nextSlideIndex_];
             slideStartTime_ = t;
             nextSlideIndex_ = nextSlideIndex_ + 1 < slides_.size() ? nextSlideIndex_ + 1 : 0;
+            InstantiateLate(*currentSlide_);
             currentSlide_->Activate();
         }
         const float m = FadeFactor(t - slideStartTime_, currentSlide_->FadeInSeconds(),

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/AudioFile.h"
@@ -51,7 +52,12 @@ public:
 
     // Once, right after loading: every slide makes its render objects.
     void InstantiateObjects();
-    // 0 Stretch, 1 Fit, 2 Fill, for every slide's layer.
+    // Once, right after loading, instead of InstantiateObjects: only the first slide makes its
+    // render objects (and so its textures) before the first frame; every other slide makes
+    // them when it becomes current. The border bars get the picture they get when every slide
+    // is made at once (the last slide's), and keep it.
+    void InstantiateFirstSlide();
+    // 0 Stretch, 1 Fit, 2 Fill, for every slide's layer (also the ones made later).
     void SetPicturePosition(int32_t position);
 
     const std::vector<SharedHandle<DS_SlideContainer>>& Slides() const { return slides_; }
@@ -72,6 +78,10 @@ public:
     static float FadeFactor(float elapsed, uint32_t fadeIn, uint32_t display, uint32_t fadeOut);
 
 private:
+    // A slide not made at load makes its render objects now, before it is activated, as it
+    // would have at load: the border bars keep their picture, and the picture position set
+    // for the show applies to its layer.
+    void InstantiateLate(DS_SlideContainer& slide);
     void CreateFadeOverlay();
     void PlaceFadeOverlay();
     void SetFadeAlpha(uint32_t alpha);
@@ -83,4 +93,7 @@ private:
     uint32_t nextSlideIndex_ = 1;
     std::unique_ptr<DS_SimpleMesh<DX_V::TPC>> fadeOverlay_;
     uint32_t fadeAlpha_ = 0;
+    std::optional<int32_t> picturePosition_;
+    // The border picture InstantiateFirstSlide gave the view; compared, never dereferenced.
+    const IDirect3DTexture9* givenBorder_ = nullptr;
 };

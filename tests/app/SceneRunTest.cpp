@@ -144,13 +144,22 @@ TEST(SceneDeviceLoss, RealResetsKeepEveryObjectDrawing) {
 }
 
 // The same order on the fake device a thousand times: it makes nothing, so the scene keeps going
-// without any device object, and every reset is asked for with the unit's own parameters.
+// without any device object, and every reset is asked for with the unit's own parameters. The
+// references are counted after a first pass through the show, as each slide makes its objects
+// (effects among them, which hold the device) when it is first shown.
 TEST(SceneDeviceLoss, AThousandFakeResets) {
     auto* fake = new gwtest::FakeDirect3DDevice9(0, nullptr, D3DDEVICE_CREATION_PARAMETERS{});
     {
         ScenePlayer player(fake);
         ASSERT_TRUE(player.Load(gwtest::AllClassesDocument()));
         const DS_SlideShow_Light* show = player.Scene().SlideShow();
+        std::set<size_t> firstPass;
+        float t = 0.0f;
+        for (int n = 0; n < 1000 && firstPass.size() < show->Slides().size(); ++n, t += 0.1f) {
+            player.Frame(t);
+            firstPass.insert(player.SlideIndex());
+        }
+        ASSERT_EQ(firstPass.size(), show->Slides().size());
         const ULONG startReferences = fake->RefCount();
         std::set<size_t> slidesSeen;
         D3DPRESENT_PARAMETERS params{};
@@ -159,7 +168,7 @@ TEST(SceneDeviceLoss, AThousandFakeResets) {
             player.Scene().ReleaseDeviceResources();
             ASSERT_EQ(fake->Reset(&params), D3D_OK);
             player.Scene().RestoreDeviceResources();
-            player.Frame(static_cast<float>(n) * 0.1f);
+            player.Frame(t + static_cast<float>(n) * 0.1f);
             slidesSeen.insert(player.SlideIndex());
         }
         EXPECT_EQ(fake->resetCalls, 1000);
