@@ -182,8 +182,9 @@ void PrintSeries(const char* name, const Series& series) {
                 series.runs.size());
     if (series.runs.front().toMain > 0) {
         std::printf("    median stages: process start to main %.1f ms, host set-up (windows, Direct3D, adapters,"
-                    " settings, media player, device) %.1f ms, loading square %.1f ms, document read (pictures"
-                    " decoded, textures made) %.1f ms, objects built %.1f ms, first scene frame %.1f ms\n",
+                    " settings, media player, device) %.1f ms, loading square %.1f ms, document read %.1f ms,"
+                    " objects built (the first slide's, with its pictures decoded and textures made) %.1f ms,"
+                    " first scene frame %.1f ms\n",
                     series.Median(&Run::toMain) * 1e3, series.Median(&Run::initialise) * 1e3,
                     series.Median(&Run::splash) * 1e3, series.Median(&Run::read) * 1e3,
                     series.Median(&Run::instantiate) * 1e3, series.Median(&Run::firstFrame) * 1e3);

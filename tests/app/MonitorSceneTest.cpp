@@ -3,6 +3,10 @@
 #include <d3dx9.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "app/MonitorScene.h"
 #include "document/DocResManager.h"
@@ -10,8 +14,11 @@
 #include "platform/CurrentDevice.h"
 #include "platform/OwnResourceTexture.h"
 #include "sound/SoundSystem.h"
+#include "scene/SlideShowDocument.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/PictureBytes.h"
 #include "tests/support/TestDevice.h"
+#include "tools/SceneDocument.h"
 
 namespace {
 
@@ -217,3 +224,163 @@ INSTANTIATE_TEST_SUITE_P(Cases, VolumeAtLoad,
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the temporary folder, gone with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        path_ = fs::temp_directory_path() / (L"gw_late_slides_" + std::to_wstring(GetCurrentProcessId()));
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Three slides over one colour each (1 s fade-in, 2 s display, 1 s fade-out). The pictures are
+// named so that the order they are decoded in between frames (table order) is not the show's:
+// the second slide's picture comes last, so that only the slide's own making can have it ready
+// when the slide is first drawn.
+struct ColourSlide {
+    const char* file;
+    uint32_t rgb;
+};
+constexpr ColourSlide kColourSlides[] = {{"a_red.bmp", 0xff0000}, {"z_green.bmp", 0x00ff00}, {"m_blue.bmp", 0x0000ff}};
+
+std::vector<uint8_t> ColourSlidesDocument(const fs::path& folder) {
+    gwpack::Json slides = gwpack::Json::array();
+    for (const ColourSlide& slide : kColourSlides) {
+        const std::vector<uint8_t> picture = gwtest::SolidBmp(32, 24, slide.rgb);
+        std::ofstream(folder / slide.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+        slides.push_back({{"Name", slide.file}, {"FadeIn", 1}, {"Display", 2}, {"FadeOut", 1},
+                          {"Layer", {{"Class", "DS_2D_Light"}, {"Picture", slide.file}}}});
+    }
+    return gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, "colours.json", folder,
+                                                    fs::absolute("common_res.dll"));
+}
+
+// A copy of this test program carrying the document as its "DDS" 107, loaded as a data file the
+// way the benchmarks load a player.
+class DocumentModule {
+public:
+    explicit DocumentModule(const std::vector<uint8_t>& document, const fs::path& folder) : path_(folder / L"doc.dll") {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        if (!CopyFileW(self, path_.c_str(), FALSE)) return;
+        HANDLE update = BeginUpdateResourceW(path_.c_str(), TRUE);
+        if (!update) return;
+        const bool ok = UpdateResourceW(update, L"DDS", MAKEINTRESOURCEW(107), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                        const_cast<uint8_t*>(document.data()), static_cast<DWORD>(document.size()));
+        if (!EndUpdateResourceW(update, !ok) || !ok) return;
+        module_ = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    ~DocumentModule() {
+        if (module_) FreeLibrary(module_);
+    }
+    HMODULE get() const { return module_; }
+
+private:
+    fs::path path_;
+    HMODULE module_ = nullptr;
+};
+
+// The centre of the back buffer after one scene frame at time t.
+uint32_t CentreAfterFrame(MonitorScene& scene, TestDevice& device, float t) {
+    scene.MakeCurrent(device.device());
+    scene.DrawScene(device.device(), t);
+    const std::vector<uint32_t> pixels = device.ReadBackBuffer();
+    return device.Pixel(pixels, device.width() / 2, device.height() / 2);
+}
+
+}  // namespace
+
+// Only the first slide's picture is decoded before the first frame; each later slide still shows
+// its own picture the first time it is seen, even when the frames leap from slide to slide (one
+// frame on the black of the change, the next in the middle of the display), so that the pictures
+// decoded between frames cannot have reached it.
+TEST(MonitorSceneLateSlides, EachSlideShowsItsPictureTheFirstTimeItIsDrawn) {
+    TestDevice device(160, 120);
+    ASSERT_TRUE(device.ok());
+    gwtest::FreshSettingsKey fresh;
+    ScratchFolder folder;
+    const std::vector<uint8_t> document = ColourSlidesDocument(folder.Path());
+    SetCurrentDevice(device.device());
+    MonitorScene scene;
+    scene.MakeCurrent(device.device());
+    ASSERT_EQ(scene.Load([&document] { return LoadSceneDocument(document.data(), document.size()); }), S_OK);
+    ASSERT_NE(scene.ResourceManager(), nullptr);
+    EXPECT_EQ(scene.ResourceManager()->UndecodedPictureCount(), 2u) << "only the first slide's picture is made at load";
+
+    struct Step {
+        float t;
+        size_t slide;
+        uint32_t centre;  // 0: the black of a change
+    } steps[] = {{0.0f, 0, 0xffff0000}, {3.5f, 1, 0}, {5.5f, 1, 0xff00ff00}, {8.5f, 2, 0}, {10.5f, 2, 0xff0000ff}};
+    for (const Step& step : steps) {
+        const uint32_t centre = CentreAfterFrame(scene, device, step.t);
+        ASSERT_EQ(scene.SlideShow()->CurrentSlideIndex(), step.slide) << "at " << step.t << " s";
+        const uint32_t expected = step.centre ? step.centre : 0xff000000;
+        EXPECT_TRUE(gwtest::ColorNear(centre, expected, 8))
+            << "slide " << step.slide + 1 << " at " << step.t << " s shows " << std::hex << centre;
+        if (step.slide == 1 && step.centre)
+            device.SaveBackBuffer(gwtest::ArtefactPath(L"late_slide_2_first_sight.png"));
+    }
+    EXPECT_EQ(scene.ResourceManager()->UndecodedPictureCount(), 0u);
+    scene.ReleaseDeviceResources();
+    SetCurrentDevice(nullptr);
+}
+
+// Two units (two devices) playing the document of one module hold its embedded files once: every
+// record of both managers refers to the same bytes inside the module's resource, and each unit
+// still draws its own textures on its own device.
+TEST(MonitorSceneLateSlides, TwoUnitsShareTheModulesBytes) {
+    TestDevice first(160, 120), second(160, 120);
+    ASSERT_TRUE(first.ok() && second.ok());
+    gwtest::FreshSettingsKey fresh;
+    ScratchFolder folder;
+    DocumentModule module(ColourSlidesDocument(folder.Path()), folder.Path());
+    ASSERT_NE(module.get(), nullptr);
+    const DocumentBlock block = FindDocumentResource(module.get());
+    const auto* begin = static_cast<const uint8_t*>(block.data);
+    {
+        MonitorScene units[2];
+        TestDevice* devices[2] = {&first, &second};
+        for (int i = 0; i < 2; ++i) {
+            units[i].MakeCurrent(devices[i]->device());
+            ASSERT_EQ(units[i].Load([&module] { return LoadSceneDocumentFromModule(module.get()); }), S_OK);
+        }
+        const auto& a = units[0].ResourceManager()->RecordStore();
+        const auto& b = units[1].ResourceManager()->RecordStore();
+        ASSERT_EQ(a.size(), b.size());
+        size_t compared = 0;
+        for (const auto& [key, records] : a) {
+            const auto other = b.find(key);
+            ASSERT_NE(other, b.end());
+            ASSERT_EQ(records.size(), other->second.size());
+            for (size_t r = 0; r < records.size(); ++r) {
+                if (!records[r].data) continue;
+                EXPECT_EQ(records[r].data.get(), other->second[r].data.get()) << "the units hold different bytes";
+                EXPECT_GE(records[r].data.get(), begin);
+                EXPECT_LE(records[r].data.get() + records[r].size, begin + block.size) << "a record holds a copy";
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, std::size(kColourSlides)) << "every slide's picture is among them";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(gwtest::ColorNear(CentreAfterFrame(units[i], *devices[i], 0.0f), 0xffff0000, 8)) << "unit " << i;
+            units[i].ReleaseDeviceResources();
+        }
+    }
+    SetCurrentResManager(nullptr);
+    SetCurrentDevice(nullptr);
+}

@@ -615,3 +615,147 @@ TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
     EXPECT_EQ(30u, sea.GetTextureSet()->width);
     SetCurrentResManager(nullptr);
 }
+
+namespace {
+
+// A document of the tiny root and a manager section holding pictures (one of two frames),
+// a mesh and an effect source in table C, and a GUID image: every kind of embedded bytes.
+Bytes DocumentWithEveryKindOfBytes() {
+    SectionBody body;
+    body.tableA.push_back({LinkKey{L"anim.gif", 5}, {}});
+    body.tableA.back().second.push_back(FileRecord(L"anim.gif", gwtest::SolidBmp(8, 8, 0xff0000)));
+    body.tableA.back().second.push_back(FileRecord(L"anim.gif", gwtest::SolidBmp(16, 4, 0x00ff00)));
+    body.tableA.push_back({LinkKey{L"sea.bmp", 3}, {FileRecord(L"sea.bmp", gwtest::SolidBmp(30, 20, 0x0080ff))}});
+    body.tableA.push_back({LinkKey{L"sky.bmp", 4}, {FileRecord(L"sky.bmp", gwtest::SolidBmp(12, 6, 0x2040ff))}});
+    body.tableB.push_back({LinkKey{L"anim.gif", 5}, {0.1f, 0.2f}});
+    const std::string cube = gwtest::CubeXFile();
+    body.tableC.push_back({LinkKey{L"C:\\scene\\cube.x", 11}, {FileRecord(L"C:\\scene\\cube.x", Bytes(cube.begin(), cube.end()))}});
+    body.tableD.push_back({L"{01234567-89AB-CDEF-0123-456789ABCDEF}", L"brush", 1, gwtest::SolidBmp(4, 4, 0xffffff)});
+    DS_IOF_W document;
+    document.WriteString(L"QRT v 4.0.0");
+    WriteClassHeader(document, L"DS_SlideShow_Light", 1);
+    document.WriteInt(0);
+    const Bytes section = body.Write(3);
+    Bytes bytes = document.TakeBytes();
+    bytes.insert(bytes.end(), section.begin(), section.end());
+    return bytes;
+}
+
+using TinyDocument = LoadedDocument<TinyRoot, DS_DocResManager>;
+
+// Every block of embedded bytes the manager holds: the record store's and the GUID images'.
+std::vector<std::pair<const uint8_t*, size_t>> HeldBytes(const DS_DocResManager& manager) {
+    std::vector<std::pair<const uint8_t*, size_t>> held;
+    for (const auto& [key, records] : manager.RecordStore())
+        for (const ResourceRecord& record : records) held.emplace_back(record.data.get(), static_cast<size_t>(record.size));
+    for (const auto& [guid, entry] : manager.TableD())
+        held.emplace_back(entry.image.data.get(), static_cast<size_t>(entry.image.size));
+    return held;
+}
+
+bool Inside(const std::pair<const uint8_t*, size_t>& bytes, const SharedBlock& block) {
+    const auto* begin = static_cast<const uint8_t*>(block.data);
+    return bytes.first >= begin && bytes.first + bytes.second <= begin + block.size;
+}
+
+}  // namespace
+
+// Two loads of one block (as two draw units load the one document) hold no bytes of their own:
+// every record and GUID image of both lies inside the block, at the same address in both, and
+// the block lives as long as the last document read from it.
+TEST(DocResManagerSharedBytes, TwoLoadsOfOneBlockReferToItAndKeepItAlive) {
+    const Bytes bytes = DocumentWithEveryKindOfBytes();
+    SharedBlock block = SharedBlock::CopyOf(bytes.data(), bytes.size());
+    const std::weak_ptr<const void> watched = block.keeper;
+    auto first = std::make_unique<TinyDocument>(LoadDocument<TinyRoot, DS_DocResManager>(block));
+    auto second = std::make_unique<TinyDocument>(LoadDocument<TinyRoot, DS_DocResManager>(block));
+    const auto firstBytes = HeldBytes(*first->resources), secondBytes = HeldBytes(*second->resources);
+    ASSERT_EQ(6u, firstBytes.size()) << "four picture frames, the mesh and the GUID image";
+    EXPECT_EQ(firstBytes, secondBytes) << "both documents refer to the same bytes";
+    for (const auto& held : firstBytes) {
+        ASSERT_NE(nullptr, held.first);
+        EXPECT_TRUE(Inside(held, block)) << "a record owns a copy instead of referring to the block";
+    }
+    block = SharedBlock{};
+    first.reset();
+    EXPECT_FALSE(watched.expired()) << "the second document still reads the block";
+    const ResourceRecord& frame = second->resources->RecordStore().at(LinkKey{L"anim.gif", 5}).at(1);
+    const Bytes expected = gwtest::SolidBmp(16, 4, 0x00ff00);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(frame.size));
+    EXPECT_EQ(0, std::memcmp(frame.data.get(), expected.data(), expected.size()));
+    second.reset();
+    EXPECT_TRUE(watched.expired()) << "the block outlived every document read from it";
+}
+
+// A caller's own memory block may go as soon as the load returns: the records share one copy.
+TEST(DocResManagerSharedBytes, ACallersBlockMayGoAfterTheLoad) {
+    TestDevice device;
+    ASSERT_TRUE(device.ok());
+    auto bytes = std::make_unique<Bytes>(DocumentWithEveryKindOfBytes());
+    SetCurrentDevice(device.device());
+    auto loaded = LoadDocument<TinyRoot, DS_DocResManager>(bytes->data(), bytes->size());
+    SetCurrentDevice(nullptr);
+    const auto* callerBegin = bytes->data();
+    const auto* callerEnd = callerBegin + bytes->size();
+    for (const auto& held : HeldBytes(*loaded.resources))
+        EXPECT_FALSE(held.first >= callerBegin && held.first < callerEnd) << "a record points into the caller's block";
+    std::fill(bytes->begin(), bytes->end(), uint8_t{0});
+    bytes.reset();
+    TextureSet& sea = loaded.resources->TextureSetFor(LinkKey{L"sea.bmp", 3});
+    ASSERT_EQ(1u, sea.frames.size());
+    ASSERT_TRUE(sea.frames[0]);
+    EXPECT_EQ(30u, sea.width);
+    EXPECT_TRUE(gwtest::ColorNear(0xff0080ff, gwtest::TexelOf(sea.frames[0].Get(), 1, 1), 4));
+}
+
+// The pictures are made when first asked for, or one per call between frames; asking or not,
+// each gets the same textures and delays, and a document written back without any picture
+// decoded is the document that was read.
+TEST(DocResManagerSharedBytes, PicturesAreMadeWhenFirstAskedForOrOneByOne) {
+    TestDevice device;
+    ASSERT_TRUE(device.ok());
+    const Bytes bytes = DocumentWithEveryKindOfBytes();
+    SetCurrentDevice(device.device());
+    auto asked = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
+    auto stepped = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
+    SetCurrentDevice(nullptr);
+    DS_DocResManager& manager = *asked.resources;
+    EXPECT_EQ(4u, manager.UndecodedPictureCount()) << "nothing is decoded while the document is read";
+
+    TextureSet& sky = manager.TextureSetFor(LinkKey{L"sky.bmp", 4});
+    ASSERT_EQ(1u, sky.frames.size());
+    EXPECT_EQ(12u, sky.width);
+    EXPECT_EQ(3u, manager.UndecodedPictureCount());
+    EXPECT_NE(nullptr, manager.GuidImage(*GuidFromString(L"{01234567-89AB-CDEF-0123-456789ABCDEF}")));
+    EXPECT_EQ(2u, manager.UndecodedPictureCount());
+
+    int steps = 0;
+    while (stepped.resources->DecodeNextPicture()) ++steps;
+    EXPECT_EQ(4, steps);
+    EXPECT_EQ(0u, stepped.resources->UndecodedPictureCount());
+    EXPECT_FALSE(stepped.resources->DecodeNextPicture());
+    for (const LinkKey& link : {LinkKey{L"anim.gif", 5}, LinkKey{L"sea.bmp", 3}, LinkKey{L"sky.bmp", 4}}) {
+        const TextureSet& a = manager.TextureSetFor(link);
+        const TextureSet& b = stepped.resources->TextureSetFor(link);
+        ASSERT_EQ(a.frames.size(), b.frames.size()) << link.path;
+        EXPECT_EQ(a.delays, b.delays) << link.path;
+        EXPECT_EQ(a.width, b.width) << link.path;
+        EXPECT_EQ(a.height, b.height) << link.path;
+        for (size_t i = 0; i < a.frames.size(); ++i)
+            EXPECT_EQ(DescOf(a.frames[i].Get()).Width, DescOf(b.frames[i].Get()).Width) << link.path;
+    }
+    EXPECT_EQ((std::vector<float>{0.1f, 0.2f}), manager.TextureSetFor(LinkKey{L"anim.gif", 5}).delays);
+
+    // Written back as a link's owner writes it: each image link hands its pictures over first.
+    auto writeBack = [](DS_DocResManager& resources) {
+        for (const LinkKey& link : {LinkKey{L"anim.gif", 5}, LinkKey{L"sea.bmp", 3}, LinkKey{L"sky.bmp", 4}})
+            resources.CollectForWriting(link);
+        DS_IOF_W w;
+        resources.Write(w);
+        return w.TakeBytes();
+    };
+    auto untouched = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
+    const Bytes written = writeBack(*untouched.resources);
+    EXPECT_EQ(4u, untouched.resources->UndecodedPictureCount()) << "writing decodes nothing";
+    EXPECT_EQ(written, writeBack(*stepped.resources)) << "a decoded document writes the same bytes";
+}

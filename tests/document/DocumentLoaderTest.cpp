@@ -148,6 +148,48 @@ TEST(DocumentLoader, ReadsResource107OfAModule) {
     ASSERT_NE(document.resources, nullptr);
 }
 
+// The document read from a module holds no copies of the embedded files: every record and
+// image of the resources lies inside the module's locked resource, and a second load (a second
+// monitor's copy) refers to the very same bytes. A resource cut short still fails cleanly.
+TEST(DocumentLoader, RecordsOfAModulesDocumentReferToItsResource) {
+    const auto bytes = sample::BuildDocument(4096);
+    ResourceModule module(bytes);
+    ASSERT_NE(module.get(), nullptr);
+    const DocumentBlock block = FindDocumentResource(module.get());
+    const auto* begin = static_cast<const uint8_t*>(block.data);
+    const auto inside = [&](const uint8_t* data, int32_t size) {
+        return data >= begin && data + size <= begin + block.size;
+    };
+    const auto heldBytes = [](const Document& document) {
+        std::vector<const uint8_t*> held;
+        for (const auto* table : {&document.resources->pictures, &document.resources->files})
+            for (const sample::RecordEntry& entry : *table)
+                for (const ResourceRecord& record : entry.records) held.push_back(record.data.get());
+        for (const sample::ImageEntry& image : document.resources->images) held.push_back(image.image.data.get());
+        return held;
+    };
+    const Document first = LoadDocumentFromModule<sample::Show, sample::Resources>(module.get());
+    const Document second = LoadDocumentFromModule<sample::Show, sample::Resources>(module.get());
+    const std::vector<const uint8_t*> held = heldBytes(first);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held, heldBytes(second)) << "the two loads hold different bytes";
+    for (const auto* table : {&first.resources->pictures, &first.resources->files})
+        for (const sample::RecordEntry& entry : *table)
+            for (const ResourceRecord& record : entry.records)
+                if (record.data) {
+                    EXPECT_TRUE(inside(record.data.get(), record.size)) << "a record holds a copy";
+                }
+    for (const sample::ImageEntry& image : first.resources->images)
+        if (image.image.data) {
+            EXPECT_TRUE(inside(image.image.data.get(), image.image.size)) << "an image holds a copy";
+        }
+
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 100);
+    ResourceModule shortModule(cut);
+    ASSERT_NE(shortModule.get(), nullptr);
+    EXPECT_THROW((LoadDocumentFromModule<sample::Show, sample::Resources>(shortModule.get())), HRESULT);
+}
+
 TEST(DocumentLoader, MissingResource107IsUnreadable) {
     ResourceModule module({});
     ASSERT_NE(module.get(), nullptr);
