@@ -8,11 +8,14 @@
 // runs several times; minimum and median are shown, and the last line is the ratio of the two
 // monitors' median to the one monitor's for the large document. A row of bare devices (the same
 // windows and devices presenting cleared frames, no scene) shows what the second monitor's
-// device alone costs, so that the rest of its cost can be told apart as the document's.
+// device alone costs, and a row of loaded documents without any device (each unit's copy of
+// the document read, no device objects made) shows what a second copy of the document costs,
+// so that the rest of the second monitor's cost is told apart as device objects its scene makes.
 //
 // Usage: memory.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,8 +41,10 @@ namespace {
 constexpr UINT kWidth = 800, kHeight = 600;
 constexpr int kFrames = 60;
 
-// An empty player path: bare devices, each clearing and presenting its frames.
-int Child(int unitCount, const std::wstring& player) {
+// An empty player path: bare devices, each clearing and presenting its frames. throughShow: after
+// those frames the show goes on in long steps until every slide has been shown once, as a run
+// has after its first pass (the slides after the first make their objects when first shown).
+int Child(int unitCount, const std::wstring& player, bool throughShow) {
     const bool bare = player.empty();
     HMODULE module = bare ? nullptr : LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!bare && !module) Report("error: no player\n");
@@ -61,8 +66,17 @@ int Child(int unitCount, const std::wstring& player) {
         unit.scene = std::make_unique<MonitorScene>();
     }
     const MonitorScene::DocumentSource source = [module] { return LoadSceneDocumentFromModule(module); };
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const float time = static_cast<float>(frame) / 30.0f;
+    int frames = kFrames;
+    float longestSlide = 0.0f;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame == kFrames && throughShow && !bare) {
+            for (const auto& slide : units.front().scene->SlideShow()->Slides())
+                longestSlide = std::max(longestSlide, static_cast<float>(slide->FadeInSeconds() + slide->DisplaySeconds() +
+                                                                         slide->FadeOutSeconds()));
+            frames += 4 * static_cast<int>(units.front().scene->SlideShow()->Slides().size()) + 4;
+        }
+        const float time = frame < kFrames ? static_cast<float>(frame) / 30.0f
+                                           : static_cast<float>(kFrames) / 30.0f + (frame - kFrames + 1) * longestSlide / 3.0f;
         for (Unit& unit : units) {
             if (bare) {
                 unit.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
@@ -81,13 +95,31 @@ int Child(int unitCount, const std::wstring& player) {
     Report(line.str());
 }
 
+// Loads copyCount copies of the player's document with no device current: what the documents
+// themselves hold, without a texture, buffer or shader made from them.
+int DocumentChild(int copyCount, const std::wstring& player) {
+    HMODULE module = LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) Report("error: no player\n");
+    std::vector<SceneDocument> copies;
+    for (int i = 0; i < copyCount; ++i) copies.push_back(LoadSceneDocumentFromModule(module));
+    SetCurrentResManager(nullptr);
+    std::ostringstream line;
+    line << "private " << gwbench::PrivateBytes() << "\n";
+    Report(line.str());
+}
+
 struct Configuration {
     std::vector<double> megabytes;
 };
 
+enum class ChildKind { Frames, DocumentsOnly, ThroughShow };
+
 // An empty player: bare devices.
-bool Measure(const std::wstring& player, int units, Configuration& into) {
-    std::wstring arguments = L"--child " + std::to_wstring(units);
+bool Measure(const std::wstring& player, int units, Configuration& into, ChildKind kind = ChildKind::Frames) {
+    const wchar_t* mode = kind == ChildKind::DocumentsOnly ? L"--child-documents "
+                          : kind == ChildKind::ThroughShow ? L"--child-through "
+                                                           : L"--child ";
+    std::wstring arguments = mode + std::to_wstring(units);
     if (!player.empty()) arguments += L" \"" + player + L"\"";
     const std::optional<std::string> output = gwbench::RunSelf(arguments);
     if (!output) return false;
@@ -115,11 +147,23 @@ double Print(const char* name, const Configuration& one, const Configuration& tw
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--child-documents") {
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (count < 4) return 2;
+        return DocumentChild(std::atoi(argv[2]), wide[3]);
+    }
+    if (argc >= 4 && std::string(argv[1]) == "--child-through") {
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (count < 4) return 2;
+        return Child(std::atoi(argv[2]), wide[3], true);
+    }
     if (argc >= 3 && std::string(argv[1]) == "--child") {
         int count = 0;
         wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
         if (count < 3) return 2;
-        return Child(std::atoi(argv[2]), count >= 4 ? wide[3] : L"");
+        return Child(std::atoi(argv[2]), count >= 4 ? wide[3] : L"", false);
     }
     const bool brief = gwbench::ShortMode(argc, argv);
     int runs = brief ? 1 : 5;
@@ -136,27 +180,38 @@ int main(int argc, char** argv) {
     }
     std::printf("private bytes after %d frames on every unit, %u x %u windows; large document %.1f MB\n", kFrames,
                 kWidth, kHeight, gwpack::ReadDocumentResource(large).size() / 1e6);
-    Configuration bareOne, bareTwo, defaultOne, defaultTwo, largeOne, largeTwo;
+    Configuration bareOne, bareTwo, documentOne, documentTwo, defaultOne, defaultTwo, largeOne, largeTwo, passedOne,
+        passedTwo;
     const std::wstring player = gwbench::PlayerPath().wstring();
     for (int r = 0; r < runs; ++r) {
-        if (!Measure(L"", 1, bareOne) || !Measure(L"", 2, bareTwo) || !Measure(player, 1, defaultOne) ||
+        if (!Measure(L"", 1, bareOne) || !Measure(L"", 2, bareTwo) ||
+            !Measure(large.wstring(), 1, documentOne, ChildKind::DocumentsOnly) ||
+            !Measure(large.wstring(), 2, documentTwo, ChildKind::DocumentsOnly) || !Measure(player, 1, defaultOne) ||
             !Measure(player, 2, defaultTwo) || !Measure(large.wstring(), 1, largeOne) ||
-            !Measure(large.wstring(), 2, largeTwo)) {
+            !Measure(large.wstring(), 2, largeTwo) || !Measure(large.wstring(), 1, passedOne, ChildKind::ThroughShow) ||
+            !Measure(large.wstring(), 2, passedTwo, ChildKind::ThroughShow)) {
             std::printf("a measuring process failed\n");
             return 1;
         }
     }
     const double bareSecond = gwbench::Summarise(bareTwo.megabytes).median - gwbench::Summarise(bareOne.megabytes).median;
     Print("bare devices (no scene)", bareOne, bareTwo);
+    Print("large document read, no device (one copy, two copies)", documentOne, documentTwo);
+    const double documentSecond =
+        gwbench::Summarise(documentTwo.megabytes).median - gwbench::Summarise(documentOne.megabytes).median;
     const auto printSceneShare = [bareSecond](const Configuration& one, const Configuration& two) {
         const double second = gwbench::Summarise(two.megabytes).median - gwbench::Summarise(one.megabytes).median;
-        std::printf("    of the second monitor's %.1f MB: device %.1f MB, scene and document on it %.1f MB\n", second,
-                    bareSecond, second - bareSecond);
+        std::printf("    of the second monitor's %.1f MB: bare device %.1f MB, the scene's objects on its device and its"
+                    " copy of the document %.1f MB\n",
+                    second, bareSecond, second - bareSecond);
     };
+    std::printf("    a second copy of the large document (its embedded files shared) adds %.1f MB\n", documentSecond);
     Print("default scene", defaultOne, defaultTwo);
     printSceneShare(defaultOne, defaultTwo);
     const double ratio = Print("large document", largeOne, largeTwo);
     printSceneShare(largeOne, largeTwo);
+    Print("large document, after every slide was shown once", passedOne, passedTwo);
+    printSceneShare(passedOne, passedTwo);
     std::printf("second monitor memory ratio: %.2f\n", ratio);
     return 0;
 }
