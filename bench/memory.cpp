@@ -8,7 +8,9 @@
 // runs several times; minimum and median are shown, and the last line is the ratio of the two
 // monitors' median to the one monitor's for the large document. A row of bare devices (the same
 // windows and devices presenting cleared frames, no scene) shows what the second monitor's
-// device alone costs, and a row of loaded documents without any device (each unit's copy of
+// device alone costs, a row of devices that draw only the loading square (one textured quad)
+// shows what a device costs once it has drawn anything, and a row of loaded documents without
+// any device (each unit's copy of
 // the document read, no device objects made) shows what a second copy of the document costs,
 // so that the rest of the second monitor's cost is told apart as device objects its scene makes.
 //
@@ -41,10 +43,17 @@ namespace {
 constexpr UINT kWidth = 800, kHeight = 600;
 constexpr int kFrames = 60;
 
-// An empty player path: bare devices, each clearing and presenting its frames. throughShow: after
-// those frames the show goes on in long steps until every slide has been shown once, as a run
-// has after its first pass (the slides after the first make their objects when first shown).
-int Child(int unitCount, const std::wstring& player, bool throughShow) {
+// What a measuring child plays: the first 60 frames of the scene; copies of the document with no
+// device; the scene until every slide has been shown once; or, with no document, the loading
+// square drawn every frame.
+enum class ChildKind { Frames, DocumentsOnly, ThroughShow, SplashOnly };
+
+// An empty player path: bare devices, each clearing and presenting its frames (SplashOnly: each
+// drawing the loading square, a device that has drawn a textured quad). ThroughShow: after those
+// frames the show goes on in long steps until every slide has been shown once, as a run has
+// after its first pass (the slides after the first make their objects when first shown).
+int Child(int unitCount, const std::wstring& player, ChildKind kind) {
+    const bool throughShow = kind == ChildKind::ThroughShow;
     const bool bare = player.empty();
     HMODULE module = bare ? nullptr : LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!bare && !module) Report("error: no player\n");
@@ -78,6 +87,11 @@ int Child(int unitCount, const std::wstring& player, bool throughShow) {
         const float time = frame < kFrames ? static_cast<float>(frame) / 30.0f
                                            : static_cast<float>(kFrames) / 30.0f + (frame - kFrames + 1) * longestSlide / 3.0f;
         for (Unit& unit : units) {
+            if (bare && kind == ChildKind::SplashOnly) {
+                unit.scene->MakeCurrent(unit.device.Get());
+                unit.scene->DrawSplash(unit.device.Get(), unit.backBuffer);
+                continue;
+            }
             if (bare) {
                 unit.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
                 if (SUCCEEDED(unit.device->BeginScene())) unit.device->EndScene();
@@ -112,12 +126,11 @@ struct Configuration {
     std::vector<double> megabytes;
 };
 
-enum class ChildKind { Frames, DocumentsOnly, ThroughShow };
-
 // An empty player: bare devices.
 bool Measure(const std::wstring& player, int units, Configuration& into, ChildKind kind = ChildKind::Frames) {
     const wchar_t* mode = kind == ChildKind::DocumentsOnly ? L"--child-documents "
                           : kind == ChildKind::ThroughShow ? L"--child-through "
+                          : kind == ChildKind::SplashOnly  ? L"--child-splash "
                                                            : L"--child ";
     std::wstring arguments = mode + std::to_wstring(units);
     if (!player.empty()) arguments += L" \"" + player + L"\"";
@@ -157,13 +170,14 @@ int main(int argc, char** argv) {
         int count = 0;
         wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
         if (count < 4) return 2;
-        return Child(std::atoi(argv[2]), wide[3], true);
+        return Child(std::atoi(argv[2]), wide[3], ChildKind::ThroughShow);
     }
+    if (argc >= 3 && std::string(argv[1]) == "--child-splash") return Child(std::atoi(argv[2]), L"", ChildKind::SplashOnly);
     if (argc >= 3 && std::string(argv[1]) == "--child") {
         int count = 0;
         wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
         if (count < 3) return 2;
-        return Child(std::atoi(argv[2]), count >= 4 ? wide[3] : L"", false);
+        return Child(std::atoi(argv[2]), count >= 4 ? wide[3] : L"", ChildKind::Frames);
     }
     const bool brief = gwbench::ShortMode(argc, argv);
     int runs = brief ? 1 : 5;
@@ -180,11 +194,12 @@ int main(int argc, char** argv) {
     }
     std::printf("private bytes after %d frames on every unit, %u x %u windows; large document %.1f MB\n", kFrames,
                 kWidth, kHeight, gwpack::ReadDocumentResource(large).size() / 1e6);
-    Configuration bareOne, bareTwo, documentOne, documentTwo, defaultOne, defaultTwo, largeOne, largeTwo, passedOne,
+    Configuration bareOne, bareTwo, splashOne, splashTwo, documentOne, documentTwo, defaultOne, defaultTwo, largeOne, largeTwo, passedOne,
         passedTwo;
     const std::wstring player = gwbench::PlayerPath().wstring();
     for (int r = 0; r < runs; ++r) {
-        if (!Measure(L"", 1, bareOne) || !Measure(L"", 2, bareTwo) ||
+        if (!Measure(L"", 1, bareOne) || !Measure(L"", 2, bareTwo) || !Measure(L"", 1, splashOne, ChildKind::SplashOnly) ||
+            !Measure(L"", 2, splashTwo, ChildKind::SplashOnly) ||
             !Measure(large.wstring(), 1, documentOne, ChildKind::DocumentsOnly) ||
             !Measure(large.wstring(), 2, documentTwo, ChildKind::DocumentsOnly) || !Measure(player, 1, defaultOne) ||
             !Measure(player, 2, defaultTwo) || !Measure(large.wstring(), 1, largeOne) ||
@@ -196,14 +211,17 @@ int main(int argc, char** argv) {
     }
     const double bareSecond = gwbench::Summarise(bareTwo.megabytes).median - gwbench::Summarise(bareOne.megabytes).median;
     Print("bare devices (no scene)", bareOne, bareTwo);
+    Print("devices drawing the loading square only (one textured quad, no document)", splashOne, splashTwo);
     Print("large document read, no device (one copy, two copies)", documentOne, documentTwo);
     const double documentSecond =
         gwbench::Summarise(documentTwo.megabytes).median - gwbench::Summarise(documentOne.megabytes).median;
-    const auto printSceneShare = [bareSecond](const Configuration& one, const Configuration& two) {
+    const double drawingSecond =
+        gwbench::Summarise(splashTwo.megabytes).median - gwbench::Summarise(splashOne.megabytes).median;
+    const auto printSceneShare = [bareSecond, drawingSecond](const Configuration& one, const Configuration& two) {
         const double second = gwbench::Summarise(two.megabytes).median - gwbench::Summarise(one.megabytes).median;
-        std::printf("    of the second monitor's %.1f MB: bare device %.1f MB, the scene's objects on its device and its"
-                    " copy of the document %.1f MB\n",
-                    second, bareSecond, second - bareSecond);
+        std::printf("    of the second monitor's %.1f MB: bare device %.1f MB, a device that has drawn (the loading"
+                    " square) %.1f MB, the scene's further device objects and its copy of the document %.1f MB\n",
+                    second, bareSecond, drawingSecond, second - drawingSecond);
     };
     std::printf("    a second copy of the large document (its embedded files shared) adds %.1f MB\n", documentSecond);
     Print("default scene", defaultOne, defaultTwo);
