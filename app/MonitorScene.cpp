@@ -50,6 +50,8 @@ ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
 
 HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                                 const DocumentSource& source) {
+    // The scene's own draws go through the device's state filter, like every class's.
+    device = FilteredDevice(device);
     if (loaded_) {
         DrawScene(device, time);
         return S_OK;
@@ -109,6 +111,7 @@ HRESULT MonitorScene::Load(const DocumentSource& source) {
 
 void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     if (!slideShow_ || !device) return;
+    device = FilteredDevice(device);
     slideShow_->AdvanceFrame(clock_.SceneTime(time));
     if (SUCCEEDED(device->BeginScene())) slideShow_->DrawFrame(false);
     device->EndScene();
@@ -119,6 +122,8 @@ void MonitorScene::ReleaseDeviceResources() {
 }
 
 void MonitorScene::RestoreDeviceResources() {
+    // Restoring follows a reset, which returned the device's states to their defaults.
+    ForgetDeviceState(CurrentDevice());
     if (slideShow_) slideShow_->RestoreDeviceResources();
 }
 
