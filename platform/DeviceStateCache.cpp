@@ -56,7 +56,9 @@ const DeviceStateCache::Entry* DeviceStateCache::Find(Kind kind, int slot) const
     case Kind::kIndices: return &indices_;
     case Kind::kTransform:
     case Kind::kStream:
-    case Kind::kMaterial: return nullptr;  // kept in their own arrays
+    case Kind::kMaterial:
+    case Kind::kVertexConstant:
+    case Kind::kPixelConstant: return nullptr;  // kept in their own arrays
     }
     return nullptr;
 }
@@ -87,6 +89,51 @@ bool DeviceStateCache::HoldsStream(int slot, const void* buffer, UINT offset, UI
 
 bool DeviceStateCache::HoldsMaterial(const D3DMATERIAL9& material) const {
     return materialGeneration_ == generation_ && std::memcmp(&material_, &material, sizeof(D3DMATERIAL9)) == 0;
+}
+
+const DeviceStateCache::Constant* DeviceStateCache::Constants(Kind kind, UINT& size) const {
+    if (kind == Kind::kVertexConstant) {
+        size = kVertexConstants;
+        return vertexConstants_.data();
+    }
+    if (kind == Kind::kPixelConstant) {
+        size = kPixelConstants;
+        return pixelConstants_.data();
+    }
+    size = 0;
+    return nullptr;
+}
+
+DeviceStateCache::Constant* DeviceStateCache::Constants(Kind kind, UINT& size) {
+    return const_cast<Constant*>(static_cast<const DeviceStateCache*>(this)->Constants(kind, size));
+}
+
+bool DeviceStateCache::HoldsConstants(Kind kind, UINT start, const float* data, UINT count) const {
+    UINT size = 0;
+    const Constant* registers = Constants(kind, size);
+    if (!registers || !data || start >= size || count > size - start) return false;
+    for (UINT i = 0; i < count; ++i) {
+        const Constant& known = registers[start + i];
+        if (known.generation != generation_ || std::memcmp(known.value, data + 4 * i, sizeof(known.value)) != 0)
+            return false;
+    }
+    return true;
+}
+
+void DeviceStateCache::RememberConstants(Kind kind, UINT start, const float* data, UINT count) {
+    UINT size = 0;
+    Constant* registers = Constants(kind, size);
+    if (!registers || !data) return;
+    for (UINT i = 0; i < count && start + i < size; ++i) {
+        std::memcpy(registers[start + i].value, data + 4 * i, sizeof(registers[start + i].value));
+        registers[start + i].generation = generation_;
+    }
+}
+
+void DeviceStateCache::ForgetConstants(Kind kind, UINT start, UINT count) {
+    UINT size = 0;
+    Constant* registers = Constants(kind, size);
+    for (UINT i = 0; registers && i < count && start + i < size; ++i) registers[start + i].generation = 0;
 }
 
 bool DeviceStateCache::Known(Kind kind, int slot, DWORD& value) const {
@@ -137,6 +184,8 @@ void DeviceStateCache::Forget(Kind kind, int slot) {
         if (at < streams_.size()) streams_[at].generation = 0;
         return;
     case Kind::kMaterial: materialGeneration_ = 0; return;
+    case Kind::kVertexConstant:
+    case Kind::kPixelConstant: ForgetConstants(kind, at, 1); return;
     default:
         if (Entry* entry = Find(kind, slot)) entry->generation = 0;
         return;

@@ -18,7 +18,7 @@ public:
     // Names one cached entry, for the list of what a recorded state block touches.
     enum class Kind : uint8_t {
         kRender, kStage, kSampler, kTexture, kTransform, kVertexShader, kPixelShader, kFvf, kDeclaration,
-        kStream, kIndices, kMaterial
+        kStream, kIndices, kMaterial, kVertexConstant, kPixelConstant
     };
     struct Key {
         Kind kind;
@@ -32,6 +32,8 @@ public:
     static constexpr DWORD kStreams = 16;
     // View, projection, the eight texture transforms and the first four world matrices.
     static constexpr DWORD kTransforms = 14;
+    // Float constant registers of the shader models the device offers at most.
+    static constexpr UINT kVertexConstants = 256, kPixelConstants = 224;
 
     // Places within their kind, or -1 for a state that is not cached (always sent).
     static int RenderSlot(D3DRENDERSTATETYPE state);
@@ -47,6 +49,9 @@ public:
     bool HoldsTransform(int slot, const D3DMATRIX& matrix) const;
     bool HoldsStream(int slot, const void* buffer, UINT offset, UINT stride) const;
     bool HoldsMaterial(const D3DMATERIAL9& material) const;
+    // Whether registers start .. start + count - 1 of the kind's float constants hold `data`
+    // (four floats each); false for any register past the cached ones.
+    bool HoldsConstants(Kind kind, UINT start, const float* data, UINT count) const;
     // The known value of a DWORD entry; false when it is not known.
     bool Known(Kind kind, int slot, DWORD& value) const;
     bool KnownPointer(Kind kind, int slot, const void*& value) const;
@@ -56,6 +61,9 @@ public:
     void RememberTransform(int slot, const D3DMATRIX& matrix);
     void RememberStream(int slot, const void* buffer, UINT offset, UINT stride);
     void RememberMaterial(const D3DMATERIAL9& material);
+    // Registers past the cached ones are left out.
+    void RememberConstants(Kind kind, UINT start, const float* data, UINT count);
+    void ForgetConstants(Kind kind, UINT start, UINT count);
 
     void Forget(Kind kind, int slot);
     void Forget(const std::vector<Key>& keys);
@@ -75,6 +83,12 @@ private:
         D3DMATRIX value{};
         uint32_t generation = 0;
     };
+    struct Constant {
+        float value[4]{};
+        uint32_t generation = 0;
+    };
+    Constant* Constants(Kind kind, UINT& size);
+    const Constant* Constants(Kind kind, UINT& size) const;
 
     Entry* Find(Kind kind, int slot);
     const Entry* Find(Kind kind, int slot) const;
@@ -88,6 +102,8 @@ private:
     Entry vertexShader_, pixelShader_, fvf_, declaration_, indices_;
     std::array<Stream, kStreams> streams_{};
     std::array<Matrix, kTransforms> transforms_{};
+    std::array<Constant, kVertexConstants> vertexConstants_{};
+    std::array<Constant, kPixelConstants> pixelConstants_{};
     D3DMATERIAL9 material_{};
     uint32_t materialGeneration_ = 0;
 };

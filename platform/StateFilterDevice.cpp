@@ -27,6 +27,24 @@ void StateFilterDevice::NoteRecorded(Kind kind, int slot) {
     recorded_.push_back({kind, static_cast<uint16_t>(slot)});
 }
 
+HRESULT StateFilterDevice::SetConstants(Kind kind, UINT start, const float* data, UINT count) {
+    const auto send = [&] {
+        return kind == Kind::kVertexConstant ? device_->SetVertexShaderConstantF(start, data, count)
+                                             : device_->SetPixelShaderConstantF(start, data, count);
+    };
+    if (recording_) {
+        for (UINT i = 0; i < count && start + i <= 0xFFFF; ++i) NoteRecorded(kind, static_cast<int>(start + i));
+        return send();
+    }
+    if (cache_.HoldsConstants(kind, start, data, count)) return D3D_OK;
+    const HRESULT result = send();
+    if (SUCCEEDED(result))
+        cache_.RememberConstants(kind, start, data, count);
+    else
+        cache_.ForgetConstants(kind, start, count);
+    return result;
+}
+
 HRESULT StateFilterDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     // Even a failed reset may have let states go back to their defaults.
     cache_.ForgetAll();

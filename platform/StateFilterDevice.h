@@ -8,8 +8,8 @@
 
 // A device interface in front of one real device that leaves out sets of states the device
 // already holds: render, texture-stage and sampler states, textures, shaders, the vertex format
-// and declaration, streams, the index buffer, the material and the view, projection, texture
-// and first world transforms. Wine's Direct3D 9 does real work for every set, even an equal one
+// and declaration, streams, the index buffer, the material, the shaders' float constants and
+// the view, projection, texture and first world transforms. Wine's Direct3D 9 does real work for every set, even an equal one
 // (it records the change and marks the state dirty for the next draw), and the scene's classes
 // each set their whole state before every draw, so most of their sets repeat what is there.
 //
@@ -261,7 +261,7 @@ public:
         return device_->GetVertexShader(shader);
     }
     HRESULT WINAPI SetVertexShaderConstantF(UINT start, const float* data, UINT count) override {
-        return device_->SetVertexShaderConstantF(start, data, count);
+        return SetConstants(Kind::kVertexConstant, start, data, count);
     }
     HRESULT WINAPI GetVertexShaderConstantF(UINT start, float* data, UINT count) override {
         return device_->GetVertexShaderConstantF(start, data, count);
@@ -293,7 +293,7 @@ public:
     }
     HRESULT WINAPI GetPixelShader(IDirect3DPixelShader9** shader) override { return device_->GetPixelShader(shader); }
     HRESULT WINAPI SetPixelShaderConstantF(UINT start, const float* data, UINT count) override {
-        return device_->SetPixelShaderConstantF(start, data, count);
+        return SetConstants(Kind::kPixelConstant, start, data, count);
     }
     HRESULT WINAPI GetPixelShaderConstantF(UINT start, float* data, UINT count) override {
         return device_->GetPixelShaderConstantF(start, data, count);
@@ -326,6 +326,8 @@ private:
 
     // Notes an entry a state block being recorded sets, for the block to forget when applied.
     void NoteRecorded(Kind kind, int slot);
+    // The float constants of either shader, filtered as a whole range.
+    HRESULT SetConstants(Kind kind, UINT start, const float* data, UINT count);
 
     IDirect3DDevice9* device_;  // not owned: the registry's entry lives as long as the device's use
     DeviceStateCache cache_;

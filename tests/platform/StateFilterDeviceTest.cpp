@@ -6,6 +6,7 @@
 
 #include "platform/ComOwnership.h"
 #include "platform/CurrentDevice.h"
+#include "platform/ShaderAssembler.h"
 #include "tests/support/TestDevice.h"
 
 // The state filter on a real device: every case draws a quad whose colour at one pixel tells
@@ -42,13 +43,18 @@ public:
         filter_ = FilteredDevice(device_.device());
         red_ = SolidTexture(kRed);
         green_ = SolidTexture(kGreen);
+        constantShader_ = PixelShader("ps_2_0\nmov oC0, c0\n");
+        greenShader_ = PixelShader("ps_2_0\ndef c1, 0, 1, 0, 1\nmov oC0, c1\n");
     }
-    bool ok() const { return device_.ok() && filter_ && red_ && green_; }
+    bool ok() const { return device_.ok() && filter_ && red_ && green_ && constantShader_ && greenShader_; }
     gwtest::TestDevice& Test() { return device_; }
     IDirect3DDevice9* Raw() const { return device_.device(); }
     IDirect3DDevice9* Filter() const { return filter_; }
     IDirect3DTexture9* Red() const { return red_.Get(); }
     IDirect3DTexture9* Green() const { return green_.Get(); }
+    // Draws constant register 0; draws green.
+    IDirect3DPixelShader9* ConstantShader() const { return constantShader_.Get(); }
+    IDirect3DPixelShader9* GreenShader() const { return greenShader_.Get(); }
 
     // The states every case draws with, through the filter; each case then sets its own.
     void SetBase() const {
@@ -73,6 +79,10 @@ public:
         d->SetTransform(D3DTS_WORLD, &identity);
         d->SetTransform(D3DTS_VIEW, &identity);
         d->SetTransform(D3DTS_PROJECTION, &identity);
+        d->SetPixelShader(nullptr);
+        // Blue, not the fixed function's red: a shader set left out after a reset shows.
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        d->SetPixelShaderConstantF(0, blue, 1);
     }
 
     // Draws the quad over the middle half of the target (blue vertices at texture place uv)
@@ -86,7 +96,6 @@ public:
                                 {0.5f, 0.5f, 0.5f, kBlue, uv, uv}};
         if (FAILED(d->BeginScene())) return 0;
         d->SetVertexShader(nullptr);
-        d->SetPixelShader(nullptr);
         d->SetFVF(kVertexFormat);
         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
         d->EndScene();
@@ -107,13 +116,24 @@ private:
         return texture;
     }
 
+    ComPtr<IDirect3DPixelShader9> PixelShader(const std::string& assembly) const {
+        std::vector<DWORD> code;
+        std::string error;
+        ComPtr<IDirect3DPixelShader9> shader;
+        if (!ShaderAssembler::Assemble(assembly, code, error) ||
+            FAILED(Raw()->CreatePixelShader(code.data(), shader.GetAddressOf())))
+            return nullptr;
+        return shader;
+    }
+
     gwtest::TestDevice device_;
     IDirect3DDevice9* filter_ = nullptr;
     ComPtr<IDirect3DTexture9> red_, green_;
+    ComPtr<IDirect3DPixelShader9> constantShader_, greenShader_;
 };
 
 // One state of each filtered kind, with two values that draw differently at the case's pixel.
-// `first` is never the state's default, so a set left out after a reset shows.
+// `first` neither is the state's default nor draws like it, so a set left out after a reset shows.
 struct StateCase {
     const char* name;
     std::function<void(const FilterRig&, IDirect3DDevice9*)> context;  // what the case draws with
@@ -159,6 +179,18 @@ const std::vector<StateCase>& Cases() {
              d->SetTransform(D3DTS_WORLD, &world);
          },
          0.5f, 4, 4, kRed, kBlack},
+        {"pixel shader", [](const FilterRig&, IDirect3DDevice9*) {},
+         [](const FilterRig& rig, IDirect3DDevice9* d, bool first) {
+             d->SetPixelShader(first ? rig.ConstantShader() : rig.GreenShader());
+         },
+         0.5f, 32, 32, kBlue, kGreen},
+        {"pixel shader constant",
+         [](const FilterRig& rig, IDirect3DDevice9* d) { d->SetPixelShader(rig.ConstantShader()); },
+         [](const FilterRig&, IDirect3DDevice9* d, bool first) {
+             const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f}, red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+             d->SetPixelShaderConstantF(0, first ? blue : red, 1);
+         },
+         0.5f, 32, 32, kBlue, kRed},
     };
     return cases;
 }
