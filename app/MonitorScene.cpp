@@ -50,6 +50,8 @@ ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
 
 HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                                 const DocumentSource& source) {
+    // The scene's own draws go through the device's state filter, like every class's.
+    device = FilteredDevice(device);
     if (loaded_) {
         DrawScene(device, time);
         return S_OK;
@@ -116,6 +118,7 @@ void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     // made instead of holding up the frame it starts on.
     if (sceneFrameDrawn_ && resources_) resources_->DecodeNextPicture();
     sceneFrameDrawn_ = true;
+    device = FilteredDevice(device);
     slideShow_->AdvanceFrame(clock_.SceneTime(time));
     if (SUCCEEDED(device->BeginScene())) slideShow_->DrawFrame(false);
     device->EndScene();
@@ -126,6 +129,8 @@ void MonitorScene::ReleaseDeviceResources() {
 }
 
 void MonitorScene::RestoreDeviceResources() {
+    // Restoring follows a reset, which returned the device's states to their defaults.
+    ForgetDeviceState(CurrentDevice());
     if (slideShow_) slideShow_->RestoreDeviceResources();
 }
 

@@ -1,6 +1,7 @@
 #include "host/FrameLoop.h"
 
 #include "host/SaverErrors.h"
+#include "platform/CurrentDevice.h"
 
 FrameLoop::FrameLoop(DrawUnitClient& client, ScreenSet& screens, AdapterList& adapters, const DeviceOptions& options)
     : client_(client), screens_(screens), adapters_(adapters), options_(options) {}
@@ -162,7 +163,10 @@ bool FrameLoop::ResetUnit(UINT index) {
         unit.resourcesRestored = false;
     }
     D3DPRESENT_PARAMETERS params = unit.presentParams;
-    if (FAILED(unit.device->Reset(&params))) {
+    // The reset returns every state to its default behind the device's state filter.
+    const HRESULT reset = unit.device->Reset(&params);
+    ForgetDeviceState(unit.device.Get());
+    if (FAILED(reset)) {
         EnterErrorModeKeepingCode();
         return false;
     }
@@ -195,6 +199,8 @@ void FrameLoop::TearDownUnits() {
             client_.DestroyDeviceResources();
             unit.resourcesCreated = false;
         }
+        // A later device may be made at this one's address: its filter must know nothing.
+        ForgetDeviceState(unit.device.Get());
         unit.device.Reset();
     }
     units_.clear();

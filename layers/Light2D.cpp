@@ -70,6 +70,9 @@ void DS_2D_Light::CreateDeviceResources() {
 void DS_2D_Light::RestoreDeviceResources() {
     IDirect3DDevice9* device = RenderDevice();
     if (!device) return;
+    // Restoring follows a reset, which returned every state to its default behind the device's
+    // state filter: what it knew of them is gone, so every set below and after reaches the device.
+    ForgetDeviceState(device);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);

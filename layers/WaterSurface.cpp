@@ -136,36 +136,45 @@ void WaterSurface::AddDropAt(uint32_t row, uint32_t column) {
 
 void WaterSurface::Step() {
     const uint32_t C = columns_, R = rows_;
+    Node* const nodes = nodes_.data();
+    const float damp = damping;
+    // A border node is held at rest. Its update is still made in full, as an inner node's, so
+    // that the sum (and with it every height) comes out to the last bit as it always did.
+    const auto border = [damp](Node& node, float& sum) {
+        node.height = 0.0f;
+        node.velocity = 0.0f;
+        node.velocity = (0.0f - node.height) * 0.25f + node.velocity * damp;
+        sum = sum + node.velocity + node.height;
+    };
+    // Row by row, each row's border nodes where they fall: a node reads the heights of the
+    // nodes after it before their turn zeroes them, and those before it after, as in one pass
+    // over the whole grid.
     for (int subStep = 0; subStep < 4; ++subStep) {
         float sum = 0.0f;
         for (uint32_t r = 0; r < R; ++r) {
-            for (uint32_t c = 0; c < C; ++c) {
-                Node& node = nodes_[r * C + c];
-                float a = 0.0f;
-                if (r == 0 || c == 0 || r + 1 == R || c + 1 == C) {
-                    node.height = 0.0f;
-                    node.velocity = 0.0f;
-                } else {
-                    const auto h = [&](uint32_t rr, uint32_t cc) { return nodes_[rr * C + cc].height; };
-                    const float diagonal = h(r - 1, c - 1) + h(r - 1, c + 1) + h(r + 1, c - 1) + h(r + 1, c + 1);
-                    const float orthogonal = h(r - 1, c) + h(r + 1, c) + h(r, c - 1) + h(r, c + 1);
-                    a = diagonal * 0.083333336f + orthogonal * 0.16666667f;
-                }
-                node.velocity = (a - node.height) * 0.25f + node.velocity * damping;
+            Node* const row = nodes + static_cast<size_t>(r) * C;
+            if (r == 0 || r + 1 == R) {
+                for (uint32_t c = 0; c < C; ++c) border(row[c], sum);
+                continue;
+            }
+            const Node* const above = row - C;
+            const Node* const below = row + C;
+            border(row[0], sum);
+            for (uint32_t c = 1; c + 1 < C; ++c) {
+                Node& node = row[c];
+                const float diagonal = above[c - 1].height + above[c + 1].height + below[c - 1].height +
+                                       below[c + 1].height;
+                const float orthogonal = above[c].height + below[c].height + row[c - 1].height + row[c + 1].height;
+                const float a = diagonal * 0.083333336f + orthogonal * 0.16666667f;
+                node.velocity = (a - node.height) * 0.25f + node.velocity * damp;
                 sum = sum + node.velocity + node.height;
             }
+            border(row[C - 1], sum);
         }
         mean_ = sum / static_cast<float>(nodeCount_);
-        for (Node& node : nodes_) node.height = node.height + node.velocity * stepFactor - mean_;
+        const float step = stepFactor, mean = mean_;
+        for (Node& node : nodes_) node.height = node.height + node.velocity * step - mean;
     }
-}
-
-float WaterSurface::HeightWrapped(int64_t row, int64_t column) const {
-    if (row < 0) row = rows_ - 1;
-    if (row >= rows_) row = 0;
-    if (column < 0) column = columns_ - 1;
-    if (column >= columns_) column = 0;
-    return nodes_[static_cast<size_t>(row) * columns_ + static_cast<size_t>(column)].height;
 }
 
 HRESULT WaterSurface::UpdateSurface(const D3DXVECTOR3& eye) {
@@ -186,16 +195,24 @@ HRESULT WaterSurface::WriteVertices(const D3DXVECTOR3& eye) {
     const float stepX = width_ / static_cast<float>(columns_ - 1);
     const float stepZ = depth_ / static_cast<float>(rows_ - 1);
     const float shrink = 1.0f - refractionDepth * 0.05f;
+    // The normal's neighbours wrap round the grid's edges to the opposite side.
+    const uint32_t R = rows_, C = columns_;
+    const Node* const nodes = nodes_.data();
     float z = -depth_ / 2.0f;
-    for (uint32_t r = 0; r < rows_; ++r, z += stepZ) {
+    for (uint32_t r = 0; r < R; ++r, z += stepZ) {
+        const Node* const row = nodes + static_cast<size_t>(r) * C;
+        const Node* const above = nodes + static_cast<size_t>(r == 0 ? R - 1 : r - 1) * C;
+        const Node* const below = nodes + static_cast<size_t>(r + 1 == R ? 0 : r + 1) * C;
+        Vertex* const rowOut = out + static_cast<size_t>(r) * C;
         float x = -width_ / 2.0f;
-        for (uint32_t c = 0; c < columns_; ++c, x += stepX) {
-            const int64_t R = r, C = c;
-            const float y = nodes_[r * columns_ + c].height;
-            const float d1 = HeightWrapped(R - 1, C - 1) - HeightWrapped(R + 1, C + 1);
-            const float d2 = HeightWrapped(R - 1, C) - HeightWrapped(R + 1, C);
-            const float d3 = HeightWrapped(R - 1, C + 1) - HeightWrapped(R + 1, C - 1);
-            const float d4 = HeightWrapped(R, C - 1) - HeightWrapped(R, C + 1);
+        for (uint32_t c = 0; c < C; ++c, x += stepX) {
+            const uint32_t left = c == 0 ? C - 1 : c - 1;
+            const uint32_t right = c + 1 == C ? 0 : c + 1;
+            const float y = row[c].height;
+            const float d1 = above[left].height - below[right].height;
+            const float d2 = above[c].height - below[c].height;
+            const float d3 = above[right].height - below[left].height;
+            const float d4 = row[left].height - row[right].height;
             D3DXVECTOR3 n(d1 - d3 + d4, 1.0f, d1 + d2 + d3);
             Vec3Normalize(&n, &n);
             D3DXVECTOR3 v(eye.x - x, eye.y - y, eye.z - z);
@@ -212,7 +229,7 @@ HRESULT WaterSurface::WriteVertices(const D3DXVECTOR3& eye) {
             const float D = p.x * p.x + p.y * p.y + p.z * p.z - 1225.0f;
             const float discriminant = B * B - 4.0f * D;
             const float t = discriminant >= 0.0f ? (std::sqrt(discriminant) - B) * 0.5f * refractionDepth : 0.0f;
-            Vertex& vertex = out[r * columns_ + c];
+            Vertex& vertex = rowOut[c];
             vertex = {x, y, z, n.x, n.y, n.z, entry.colour,
                       shrink * (x + t * q.x) * inverseWidth_ + 0.5f, shrink * (z + t * q.z) * inverseDepth_ + 0.5f};
         }

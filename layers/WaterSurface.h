@@ -93,8 +93,6 @@ public:
     float refractionDepth = 0.2f;
 
 private:
-    float HeightWrapped(int64_t row, int64_t column) const;
-
     float width_ = 0.0f, depth_ = 0.0f;
     float inverseWidth_ = 1.0f, inverseDepth_ = 1.0f;
     float mean_ = 0.0f;

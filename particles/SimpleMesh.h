@@ -12,6 +12,7 @@
 
 #include "particles/Frame.h"
 #include "particles/Vertex.h"
+#include "platform/CurrentDevice.h"
 #include "platform/VertexRing.h"
 
 // Vertices of V with the frame they are drawn at. The vertices live in the processor's memory,
@@ -120,7 +121,7 @@ private:
     HRESULT UpdateOwnBuffer(IDirect3DDevice9* device) const {
         if (ownBuffer_) {
             Microsoft::WRL::ComPtr<IDirect3DDevice9> owner;
-            if (FAILED(ownBuffer_->GetDevice(owner.GetAddressOf())) || owner.Get() != device) {
+            if (FAILED(ownBuffer_->GetDevice(owner.GetAddressOf())) || !SameDevice(owner.Get(), device)) {
                 ownBuffer_.Reset();
                 ownBufferCurrent_ = false;
             }

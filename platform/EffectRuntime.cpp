@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/CurrentDevice.h"
 #include "platform/EffectLog.h"
+#include "platform/StateFilterDevice.h"
 
 using Microsoft::WRL::ComPtr;
 using Kind = EffectAssignment::Kind;
@@ -80,7 +82,7 @@ std::shared_ptr<EffectRuntime> EffectRuntime::Create(IDirect3DDevice9* device, E
 }
 
 EffectRuntime::EffectRuntime(IDirect3DDevice9* device, EffectDescription description)
-    : device_(device), description_(std::move(description)) {
+    : device_(device), description_(std::move(description)), filter_(StateFilterOf(device)) {
     values_.resize(description_.parameters.size());
     textures_.resize(description_.parameters.size());
     for (size_t i = 0; i < values_.size(); ++i) values_[i] = description_.parameters[i].initial;
@@ -179,7 +181,11 @@ HRESULT EffectRuntime::MakeStateBlock(DWORD flags, ComPtr<IDirect3DStateBlock9>&
 HRESULT EffectRuntime::Begin(UINT* passes, DWORD flags) {
     if (begun_) return D3DERR_INVALIDCALL;
     saved_.Reset();
-    if (!(flags & D3DXFX_DONOTSAVESTATE)) {
+    snapshot_.Clear();
+    const bool saveSamplers = !(flags & D3DXFX_DONOTSAVESAMPLERSTATE);
+    const bool saveShaders = !(flags & D3DXFX_DONOTSAVESHADERSTATE);
+    if (!(flags & D3DXFX_DONOTSAVESTATE) &&
+        !(filter_ && snapshot_.Take(*filter_, touched_[technique_], saveSamplers, saveShaders))) {
         auto& block = stateBlocks_[technique_][flags & 7];
         if (!block) {
             HRESULT hr = MakeStateBlock(flags, block);
@@ -301,6 +307,7 @@ HRESULT EffectRuntime::EndPass() {
 
 HRESULT EffectRuntime::End() {
     if (!begun_) return D3DERR_INVALIDCALL;
+    if (snapshot_.Taken()) snapshot_.Restore(*filter_);
     if (saved_) saved_->Apply();
     saved_.Reset();
     begun_ = false;
@@ -316,6 +323,7 @@ HRESULT EffectRuntime::OnLostDevice() {
     for (auto& blocks : stateBlocks_)
         for (auto& block : blocks) block.Reset();
     saved_.Reset();
+    snapshot_.Clear();
     for (auto& texture : textures_)
         if (texture && InDefaultPool(texture.Get())) texture.Reset();
     return D3D_OK;

@@ -12,6 +12,7 @@
 
 #include "platform/Effect.h"
 #include "platform/EffectDescription.h"
+#include "platform/EffectStateSnapshot.h"
 
 // Turns shader assembly text into shader byte code. On failure `messages` says why.
 using EffectAssembler =
@@ -20,7 +21,9 @@ using EffectAssembler =
 // The system's own effect: a parsed description (EffectParser) made live on one device. The
 // shaders are created once; parameters are plain values and texture references held here; a
 // pass is applied by setting exactly the states, shaders, samplers, textures and constants it
-// assigns, and Begin/End save and restore what the current technique's passes change.
+// assigns, and Begin/End save and restore what the current technique's passes change: through
+// the device's state filter when the effect was made on one and it can tell every value, else
+// with a state block.
 class EffectRuntime final : public Effect {
 public:
     // Creates the description's shaders on the device through the assembler. Returns null (the
@@ -47,15 +50,7 @@ public:
 private:
     using ComPtr9Texture = Microsoft::WRL::ComPtr<IDirect3DBaseTexture9>;
 
-    // Everything some pass of a technique changes, which Begin saves.
-    struct TouchedStates {
-        std::vector<DWORD> render;
-        std::vector<std::pair<DWORD, DWORD>> sampler;  // stage, state
-        std::vector<std::pair<DWORD, DWORD>> stage;    // stage, state
-        std::vector<DWORD> textures;                   // sampler stages
-        bool vertexShader = false;
-        bool pixelShader = false;
-    };
+    using TouchedStates = EffectTouchedStates;
     EffectRuntime(IDirect3DDevice9* device, EffectDescription description);
     int ParameterIndex(const char* name) const;
     void ComputeTouchedStates();
@@ -75,6 +70,8 @@ private:
     // everything Begin saves. Made on first use, let go on device loss.
     std::vector<std::array<Microsoft::WRL::ComPtr<IDirect3DStateBlock9>, 8>> stateBlocks_;
     Microsoft::WRL::ComPtr<IDirect3DStateBlock9> saved_;  // the block to apply at End
+    StateFilterDevice* filter_ = nullptr;  // device_ when it is a state filter, else null
+    EffectStateSnapshot snapshot_;          // what End sets back, when taken through filter_
     size_t technique_ = 0;
     bool begun_ = false;
     int activePass_ = -1;

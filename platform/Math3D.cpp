@@ -215,16 +215,3 @@ D3DXVECTOR4* Vec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMAT
     return out;
 }
 
-D3DXVECTOR3* Vec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
-    // The length is taken in double so that very short vectors do not underflow to zero length.
-    const double x = v->x, y = v->y, z = v->z;
-    const double length = std::sqrt(x * x + y * y + z * z);
-    if (length == 0.0) {
-        out->x = out->y = out->z = 0.0f;
-        return out;
-    }
-    out->x = static_cast<float>(x / length);
-    out->y = static_cast<float>(y / length);
-    out->z = static_cast<float>(z / length);
-    return out;
-}

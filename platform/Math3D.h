@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <d3dx9math.h>
 
+#include <cmath>
+
 D3DXMATRIX* MatrixIdentity(D3DXMATRIX* out);
 // out = a × b.
 D3DXMATRIX* MatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
@@ -40,4 +42,17 @@ D3DXVECTOR3* Vec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3
 D3DXVECTOR3* Vec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
 D3DXVECTOR4* Vec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m);
 // v scaled to length 1; the zero vector stays zero (no division by zero).
-D3DXVECTOR3* Vec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+// Inline: the water surface normalises two vectors for each of its ten thousand vertices every
+// frame. The length is taken in double so that very short vectors do not underflow to zero length.
+inline D3DXVECTOR3* Vec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
+    const double x = v->x, y = v->y, z = v->z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0) {
+        out->x = out->y = out->z = 0.0f;
+        return out;
+    }
+    out->x = static_cast<float>(x / length);
+    out->y = static_cast<float>(y / length);
+    out->z = static_cast<float>(z / length);
+    return out;
+}

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/CurrentDevice.h"
+
 namespace {
 VertexRing* g_currentRing = nullptr;
 }
@@ -11,7 +13,7 @@ HRESULT VertexRing::Upload(IDirect3DDevice9* device, const void* vertices, UINT 
     firstVertex = 0;
     if (!device || !vertices || stride == 0 || count == 0) return E_INVALIDARG;
     if (count > kBytes / stride) return E_OUTOFMEMORY;
-    if (device_ != device) Release();
+    if (!SameDevice(device_, device)) Release();
     if (!buffer_) {
         if (FAILED(device->CreateVertexBuffer(kBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
                                               buffer_.ReleaseAndGetAddressOf(), nullptr)))

@@ -5,6 +5,7 @@
 
 #include "document/DocResManager.h"
 #include "document/FileLink.h"
+#include "platform/CurrentDevice.h"
 #include "platform/Math3D.h"
 
 namespace {
@@ -258,7 +259,7 @@ void DS_SceneView::DrawBorderBars(IDirect3DDevice9* device) const {
         IDirect3DTexture9* texture = bar.texture.Get();
         if (texture) {
             Microsoft::WRL::ComPtr<IDirect3DDevice9> owner;
-            if (FAILED(texture->GetDevice(owner.GetAddressOf())) || owner.Get() != device) texture = nullptr;
+            if (FAILED(texture->GetDevice(owner.GetAddressOf())) || !SameDevice(owner.Get(), device)) texture = nullptr;
         }
         device->SetTexture(0, texture);
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar.corners.data(), sizeof(DX_V::XYZUV));

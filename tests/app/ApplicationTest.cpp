@@ -100,7 +100,8 @@ TEST(Application, TestWindowShowsLoadingSquareThenMissingMediaError) {
     ASSERT_NE(app.CurrentScene(), nullptr);
     EXPECT_EQ(app.CurrentScene(), &app.Scene(0));
     EXPECT_TRUE(app.Scene(0).SplashShown());
-    EXPECT_EQ(CurrentDevice(), app.CurrentDevice());
+    EXPECT_TRUE(SameDevice(CurrentDevice(), app.CurrentDevice()))
+        << "the current device is the unit's, behind its state filter";
 
     // The back buffer after the first frame: black around the square, the picture inside it.
     IDirect3DDevice9* device = app.CurrentDevice();

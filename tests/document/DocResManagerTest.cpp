@@ -606,7 +606,7 @@ TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
     auto loaded = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
     SetCurrentDevice(nullptr);
     ASSERT_TRUE(loaded.resources);
-    EXPECT_EQ(device.device(), loaded.resources->Device());
+    EXPECT_TRUE(SameDevice(device.device(), loaded.resources->Device())) << "the manager draws on the current device";
     SetCurrentResManager(loaded.resources.get());
     TextureSet* set = DS_ImageFileLink(L"sea.bmp", 0).GetTextureSet();
     ASSERT_NE(nullptr, set);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/CurrentDevice.h"
 #include "platform/EffectFactory.h"
 #include "platform/EffectLog.h"
 #include "tests/platform/EffectTestSupport.h"
@@ -176,10 +177,15 @@ TEST(EffectRuntime, PassOfRenderStatesDrawsWithThem) {
     EXPECT_TRUE(ColorNear(device.Pixel(pixels, 16, 16), 0xff404080)) << std::hex << device.Pixel(pixels, 16, 16);
 }
 
-TEST(EffectRuntime, EndRestoresEveryStateThePassesChanged) {
+// On the device itself the effect saves with a state block; on its state filter it saves the
+// values the filter knows (set through it, or read from the device when it knows nothing) and
+// sets them back through it. Either way the device holds the earlier values after End.
+enum class SaveMode { kDevice, kFilterKnowingTheStates, kFilterReadingTheStates };
+
+void ExpectEndRestoresEveryStateThePassesChanged(SaveMode mode) {
     TestDevice device(32, 32);
     ASSERT_TRUE(device.ok());
-    IDirect3DDevice9* d = device.device();
+    IDirect3DDevice9* d = mode == SaveMode::kDevice ? device.device() : FilteredDevice(device.device());
     const std::string source = std::string(R"(
 texture Picture;
 sampler PictureSampler = sampler_state { Texture = <Picture>; MinFilter = Point; AddressU = Clamp; };
@@ -193,7 +199,7 @@ technique Main {
     }
     pass { ZWriteEnable = FALSE; Texture[3] = <Picture>; }
 })");
-    auto effect = MakeEffect(device, source);
+    auto effect = CreateEffectFromSource(d, source.data(), source.size());
     ASSERT_TRUE(effect) << ::testing::PrintToString(EffectLog::Lines());
     auto before = MakeTexture(d, 4, 4, [](UINT, UINT) { return kBlue; });
     auto picture = MakeTexture(d, 4, 4, [](UINT, UINT) { return kRed; });
@@ -223,6 +229,7 @@ technique Main {
     d->SetTexture(3, nullptr);
     d->SetPixelShader(nullptr);
     d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    if (mode == SaveMode::kFilterReadingTheStates) ForgetDeviceState(device.device());
 
     UINT passes = 0;
     ASSERT_EQ(D3D_OK, effect->Begin(&passes, 0));
@@ -274,6 +281,16 @@ technique Main {
     effect->End();
     d->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(static_cast<DWORD>(D3DCULL_CW), value);
+}
+
+TEST(EffectRuntime, EndRestoresEveryStateThePassesChanged) {
+    for (const SaveMode mode :
+         {SaveMode::kDevice, SaveMode::kFilterKnowingTheStates, SaveMode::kFilterReadingTheStates}) {
+        SCOPED_TRACE(mode == SaveMode::kDevice                   ? "on the device"
+                     : mode == SaveMode::kFilterKnowingTheStates ? "on the filter, which knows the states"
+                                                                 : "on the filter, which reads the states");
+        ExpectEndRestoresEveryStateThePassesChanged(mode);
+    }
 }
 
 // A matrix parameter bound to vertex-shader constants, read by m4x4 (registers hold columns)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ComOwnership.h"
+#include "platform/CurrentDevice.h"
 
 namespace gwtest {
 namespace {
@@ -53,6 +54,8 @@ TestDevice::TestDevice(UINT width, UINT height) : width_(width), height_(height)
 }
 
 TestDevice::~TestDevice() {
+    // A later test's device may be made at this address: its state filter must know nothing.
+    ForgetDeviceState(device_.Get());
     device_.Reset();
     d3d_.Reset();
     if (window_) DestroyWindow(window_);
