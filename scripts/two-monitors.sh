@@ -12,10 +12,17 @@
 # screens, 1024 x 768 on the left and 800 x 600 on its right, joined by Xinerama into one desktop
 # of 1824 x 768. Wine must not ask XRandR (which sees one big output) but Xinerama, so the run
 # gets its own Wine prefix (GW_WINEPREFIX, default build/wineprefix-two-monitors) with the X11
-# driver told so. Everything is stopped again when the shell exits. GW_TWO_MONITORS is set to 1
-# when both monitors are up; when Xorg cannot start it stays unset and the caller can skip.
+# driver told so: the caller's prefix with "-two-monitors" added (build/wineprefix-two-monitors,
+# build/wineprefix-i686-two-monitors for 32-bit Wine), as a 32-bit and a 64-bit run cannot share
+# one. Everything is stopped again when the shell exits. GW_TWO_MONITORS is set to 1 when both
+# monitors are up; when Xorg cannot start it stays unset and the caller can skip.
 gw_two_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export GW_WINEPREFIX=${GW_WINEPREFIX:-$gw_two_root/build/wineprefix-two-monitors}
+if [ "${GW_WINE_ARCH:-x86_64}" = i686 ]; then
+  gw_two_base=${GW_WINEPREFIX:-$gw_two_root/build/wineprefix-i686}
+else
+  gw_two_base=${GW_WINEPREFIX:-$gw_two_root/build/wineprefix}
+fi
+export GW_WINEPREFIX=$gw_two_base-two-monitors
 unset GW_TWO_MONITORS
 
 gw_two_dir=$(mktemp -d /tmp/gw-two-monitors.XXXXXX)
@@ -82,10 +89,13 @@ XORG
 
 gw_two_xorg_pid=""
 if command -v Xorg >/dev/null 2>&1 && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+  # One start at a time chooses its number (see wine-env.sh).
+  exec {gw_two_lock}>/tmp/.gw-display.lock
+  flock "$gw_two_lock"
   for n in $(seq 141 190); do
     [ -e "/tmp/.X$n-lock" ] && continue
     Xorg ":$n" -noreset -nolisten tcp -config "$gw_two_dir/xorg.conf" -configdir "$gw_two_dir/conf.d" \
-      -logfile "$gw_two_dir/xorg.log" </dev/null >/dev/null 2>&1 &
+      -logfile "$gw_two_dir/xorg.log" </dev/null >/dev/null 2>&1 {gw_two_lock}>&- &
     gw_two_xorg_pid=$!
     for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
@@ -95,6 +105,7 @@ if command -v Xorg >/dev/null 2>&1 && [ -e /usr/lib/xorg/modules/drivers/dummy_d
     kill "$gw_two_xorg_pid" 2>/dev/null || true
     gw_two_xorg_pid=""
   done
+  exec {gw_two_lock}>&-
 fi
 if [ -z "$gw_two_xorg_pid" ]; then
   echo "two-monitors: Xorg with the dummy driver could not start (scripts/setup installs it); one monitor only" >&2

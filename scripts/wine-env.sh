@@ -9,11 +9,16 @@ gw_on_exit() {
 }
 trap gw_on_exit EXIT
 
-# A display: use the caller's if it answers, else a private Xvfb.
+# A display: use the caller's if it answers, else a private Xvfb. Runs that start side by side
+# (scripts/test's parallel 32-bit groups) choose one at a time, or two would find the same
+# number free and share one server.
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  exec {gw_display_lock}>/tmp/.gw-display.lock
+  flock "$gw_display_lock"
   for n in $(seq 91 140); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # (The server must not inherit the lock, or it would hold it for as long as it runs.)
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 {gw_display_lock}>&- &
     gw_xvfb_pid=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -23,6 +28,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     fi
     kill "$gw_xvfb_pid" 2>/dev/null || true
   done
+  exec {gw_display_lock}>&-
 fi
 
 # Sound: everything played goes to a WAV file that tests can read back.

@@ -104,12 +104,13 @@ TEST(DistortionsScene, EverySlideMovesThePictureWhereItsEffectWorks) {
         Sleep(1200);
         const Picture first = WaitForClientArea(saver, window, shown, 20000);
         first.SavePng(ArtefactFor(std::string(slide.name) + "-1"));
-        Sleep(slide.gapMs);
-        const Picture later = Picture::OfClientArea(window);
-        later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
-        ASSERT_EQ(later.Width(), first.Width());
         const Placement p = PictureOn(first);
         const RECT moving = p.On(slide.moving.left, slide.moving.top, slide.moving.right, slide.moving.bottom);
+        const Picture later = ClientAreaAMomentLater(saver, window, slide.gapMs, [&](const Picture& shot) {
+            return shot.Width() == first.Width() && ChangedShare(first, shot, moving) > slide.minimumChange;
+        });
+        later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
+        ASSERT_EQ(later.Width(), first.Width());
         EXPECT_GT(ChangedShare(first, later, moving), slide.minimumChange) << "nothing moves where the effect works";
         if (slide.regionOnly) {
             // A few pixels of slack around the region: the back buffer is scaled into the window,

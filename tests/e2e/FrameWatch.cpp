@@ -35,4 +35,17 @@ Picture WaitForClientArea(const RunningProgram& program, HWND window,
         shows, limitMs);
 }
 
+Picture ClientAreaAMomentLater(const RunningProgram& program, HWND window, DWORD momentMs,
+                               const std::function<bool(const Picture&)>& moved) {
+    Sleep(momentMs);
+    const DWORD stretch = gwtest::ScaledLimitMs(momentMs) - momentMs;
+    const ULONGLONG start = GetTickCount64();
+    Picture shot = Picture::OfClientArea(window);
+    while (!moved(shot) && GetTickCount64() - start < stretch && program.Running()) {
+        Sleep(20);
+        shot = Picture::OfClientArea(window);
+    }
+    return shot;
+}
+
 }  // namespace e2e

@@ -21,4 +21,12 @@ Picture WaitForScreen(const RunningProgram& program, const std::function<RECT()>
 Picture WaitForClientArea(const RunningProgram& program, HWND window,
                           const std::function<bool(const Picture&)>& shows, DWORD limitMs = kWindowLimitMs);
 
+// A picture of the client area a moment (momentMs) from now in which `moved` holds: what changed
+// since an earlier picture. Where frames take longer than the moment (32-bit Wine under the
+// emulator draws one every few seconds) pictures are taken on until one satisfies it, for up to
+// the moment stretched by GW_TEST_LIMIT_SCALE; without the scale the one picture after the
+// moment decides. Returns the last picture taken (check it again).
+Picture ClientAreaAMomentLater(const RunningProgram& program, HWND window, DWORD momentMs,
+                               const std::function<bool(const Picture&)>& moved);
+
 }  // namespace e2e

@@ -16,8 +16,9 @@ namespace e2e {
 namespace {
 
 // How long a running saver is watched after an input that must not end it. Input reaches it
-// within a frame or two; this only bounds the wait.
-constexpr DWORD kQuietMs = 400;
+// within a frame or two; where frames take seconds (under the emulator) the watch is stretched,
+// or two moves would reach the saver as one (Windows keeps only the last pointer move queued).
+const DWORD kQuietMs = gwtest::ScaledLimitMs(400);
 
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 

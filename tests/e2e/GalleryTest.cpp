@@ -75,12 +75,12 @@ TEST(Gallery, EverySceneDescriptionPacksAndPlays) {
         // Drawn (the fade from black is over), and a few seconds later something has moved. The later
         // picture is the gallery's: by then the scene has filled in (glyph columns take a while).
         const Picture shot = WaitForClientArea(saver, window, [](const Picture& p) { return MostlyDrawn(p, WholeOf(p)); });
-        Sleep(3000);
-        const Picture later = Picture::OfClientArea(window);
+        const size_t enough = static_cast<size_t>(shot.Width()) * shot.Height() / 100;
+        const Picture later = ClientAreaAMomentLater(
+            saver, window, 3000, [&](const Picture& p) { return DifferingPixels(shot, p) > enough; });
         later.SavePng(ArtefactFor(stem));
         EXPECT_TRUE(MostlyDrawn(shot, WholeOf(shot))) << "the scene was never drawn";
-        EXPECT_GT(DifferingPixels(shot, later), static_cast<size_t>(shot.Width()) * shot.Height() / 100)
-            << "nothing moves";
+        EXPECT_GT(DifferingPixels(shot, later), enough) << "nothing moves";
 
         if (FirstSlideSounds(description) && capture.Configured()) {
             bool header = capture.ReadHeader();

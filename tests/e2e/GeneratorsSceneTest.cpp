@@ -75,13 +75,14 @@ TEST(GeneratorsScene, FernsSwayAndLightningStrikesTheSmokingTree) {
     Sleep(1200);
     const Picture first = WaitForClientArea(saver, window, garden, 30000);
     first.SavePng(ArtefactFor("generators-garden-1"));
-    Sleep(700);
-    const Picture later = Picture::OfClientArea(window);
+    const RECT ferns{0, first.Height() * 9 / 16, first.Width(), first.Height() * 3 / 4};
+    const size_t enough = static_cast<size_t>(first.Width()) * first.Height() / 400;
+    const Picture later = ClientAreaAMomentLater(saver, window, 700, [&](const Picture& shot) {
+        return garden(shot) && Differences(first, shot, ferns) > enough;
+    });
     later.SavePng(ArtefactFor("generators-garden-2"));
     EXPECT_TRUE(garden(later));
-    const RECT ferns{0, first.Height() * 9 / 16, first.Width(), first.Height() * 3 / 4};
-    EXPECT_GT(Differences(first, later, ferns), static_cast<size_t>(first.Width()) * first.Height() / 400)
-        << "the ferns did not move";
+    EXPECT_GT(Differences(first, later, ferns), enough) << "the ferns did not move";
     // Nothing above the ferns' reach but the sky, the fireflies and the shooting star.
     const RECT sky{0, 0, first.Width(), first.Height() / 2};
     EXPECT_LT(CountWhere(first, sky, IsFernGreen), 50u);

@@ -120,8 +120,8 @@ TEST(LayersScene, EveryLayerVariantPlaysInTurn) {
         ASSERT_FALSE(shot.empty());
         EXPECT_TRUE(slide.shows(shot)) << "the slide never showed";
         // Every variant moves: ripples, a swinging lens, rings, a wobble, flames.
-        Sleep(300);
-        const Picture later = Picture::OfClientArea(window);
+        const Picture later = ClientAreaAMomentLater(
+            saver, window, 300, [&shot](const Picture& p) { return Differing(shot, p) > 200u; });
         later.SavePng(ArtefactFor(std::string(slide.name) + "_later"));
         EXPECT_GT(Differing(shot, later), 200u) << "the slide stands still";
     }

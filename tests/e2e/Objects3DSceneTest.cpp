@@ -43,17 +43,22 @@ TEST(Objects3DScene, ButterfliesClockAndLeavesPlay) {
     EXPECT_GT(CountWhere(first, WholeOf(first), IsWingOrange), 100u) << "butterfly wings";
     EXPECT_GT(CountWhere(first, WholeOf(first), IsLeafRed), 100u) << "falling leaves";
 
-    Sleep(400);
-    const Picture later = Picture::OfClientArea(window);
-    later.SavePng(ArtefactFor("later"));
     size_t wings = 0, moved = 0;
-    for (int y = 0; y < first.Height(); ++y)
-        for (int x = 0; x < first.Width(); ++x) {
-            const bool before = IsWingOrange(first.Pixel(x, y)) || IsLeafRed(first.Pixel(x, y));
-            const bool after = IsWingOrange(later.Pixel(x, y)) || IsLeafRed(later.Pixel(x, y));
-            wings += before ? 1 : 0;
-            moved += before != after ? 1 : 0;
-        }
+    auto wingsMoved = [&](const Picture& later) {
+        wings = moved = 0;
+        if (later.Width() != first.Width() || later.Height() != first.Height()) return false;
+        for (int y = 0; y < first.Height(); ++y)
+            for (int x = 0; x < first.Width(); ++x) {
+                const bool before = IsWingOrange(first.Pixel(x, y)) || IsLeafRed(first.Pixel(x, y));
+                const bool after = IsWingOrange(later.Pixel(x, y)) || IsLeafRed(later.Pixel(x, y));
+                wings += before ? 1 : 0;
+                moved += before != after ? 1 : 0;
+            }
+        return moved > wings / 3;
+    };
+    const Picture later = ClientAreaAMomentLater(saver, window, 400, wingsMoved);
+    later.SavePng(ArtefactFor("later"));
+    wingsMoved(later);
     EXPECT_GT(moved, wings / 3) << "the butterflies and leaves stand still";
 
     EXPECT_EQ(scene.Close(), "");

@@ -60,17 +60,22 @@ TEST(PackedScene, MatrixCodeWithRainAndSoundPlays) {
     EXPECT_GE(GlyphColumns(first, 30), 10) << "no green glyph columns over the picture";
 
     // A moment later the rain has fallen on: the streaks are elsewhere.
-    Sleep(250);
-    const Picture later = Picture::OfClientArea(window);
-    later.SavePng(ArtefactFor("later"));
     const RECT sky{0, 0, first.Width(), first.Height() / 2};
     size_t streaks = 0, moved = 0;
-    for (int y = sky.top; y < sky.bottom; ++y)
-        for (int x = sky.left; x < sky.right; ++x) {
-            const bool before = IsRainWhite(first.Pixel(x, y)), after = IsRainWhite(later.Pixel(x, y));
-            streaks += before ? 1 : 0;
-            moved += before != after ? 1 : 0;
-        }
+    auto rainMoved = [&](const Picture& later) {
+        streaks = moved = 0;
+        if (later.Width() != first.Width() || later.Height() != first.Height()) return false;
+        for (int y = sky.top; y < sky.bottom; ++y)
+            for (int x = sky.left; x < sky.right; ++x) {
+                const bool before = IsRainWhite(first.Pixel(x, y)), after = IsRainWhite(later.Pixel(x, y));
+                streaks += before ? 1 : 0;
+                moved += before != after ? 1 : 0;
+            }
+        return moved > streaks / 2;
+    };
+    const Picture later = ClientAreaAMomentLater(saver, window, 250, rainMoved);
+    later.SavePng(ArtefactFor("later"));
+    rainMoved(later);
     EXPECT_GE(streaks, 40u) << "no rain streaks";
     EXPECT_GT(moved, streaks / 2) << "the rain streaks stand still";
 

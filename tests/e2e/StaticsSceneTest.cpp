@@ -61,14 +61,19 @@ TEST(StaticsScene, TextArcFlowersAndSparkStandInPlaceAndTheFireballComesAndGoes)
     EXPECT_TRUE(noFire(gone)) << "the fireball never ended";
     EXPECT_TRUE(standing(gone));
 
-    Sleep(300);
-    const Picture later = Picture::OfClientArea(window);
+    const auto changedFromGone = [&gone](const Picture& shot) {
+        if (shot.Width() != gone.Width() || shot.Height() != gone.Height()) return size_t{0};
+        size_t changed = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) changed += shot.Pixel(x, y) != gone.Pixel(x, y) ? 1 : 0;
+        return changed;
+    };
+    const size_t enough = static_cast<size_t>(gone.Width()) * gone.Height() / 400;
+    const Picture later =
+        ClientAreaAMomentLater(saver, window, 300, [&](const Picture& shot) { return changedFromGone(shot) > enough; });
     later.SavePng(ArtefactFor("statics-2"));
     ASSERT_EQ(later.Width(), gone.Width());
-    size_t changed = 0;
-    for (int y = 0; y < later.Height(); ++y)
-        for (int x = 0; x < later.Width(); ++x) changed += later.Pixel(x, y) != gone.Pixel(x, y) ? 1 : 0;
-    EXPECT_GT(changed, static_cast<size_t>(later.Width()) * later.Height() / 400) << "nothing moved";
+    EXPECT_GT(changedFromGone(later), enough) << "nothing moved";
 
     EXPECT_EQ(scene.Close(), "");
 }

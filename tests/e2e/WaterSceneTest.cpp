@@ -51,8 +51,10 @@ TEST(WaterScene, TheLakeMovesUnderTheWaterEffect) {
     ASSERT_TRUE(MostlyDrawn(shown, WholeOf(shown))) << "the picture never showed";
     Sleep(1500);  // past the slide's fade-in
     const Picture first = Picture::OfClientArea(window);
-    Sleep(400);
-    const Picture later = Picture::OfClientArea(window);
+    const auto lakeMoved = [&first](const Picture& shot) {
+        return shot.Width() == first.Width() && ChangedShare(first, shot, Band(first, 450, 630), 16) > 0.10;
+    };
+    const Picture later = ClientAreaAMomentLater(saver, window, 400, lakeMoved);
     first.SavePng(ArtefactFor("first"));
     later.SavePng(ArtefactFor("later"));
     ASSERT_EQ(first.Width(), later.Width());

@@ -98,7 +98,8 @@ TEST(WildlifeScene, EverySlideShowsItsSystemsMoving) {
         };
         Sleep(400);
         const Picture later = WaitForClientArea(
-            saver, window, [&](const Picture& shot) { return shown(shot) && changedFrom(shot) > enough; }, 5000);
+            saver, window, [&](const Picture& shot) { return shown(shot) && changedFrom(shot) > enough; },
+            gwtest::ScaledLimitMs(5000));
         later.SavePng(ArtefactFor(std::string(slide.name) + "-2"));
         EXPECT_TRUE(shown(first));
         EXPECT_TRUE(shown(later));
