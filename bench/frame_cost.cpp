@@ -1,8 +1,10 @@
 // Frame cost: the saver's own time per frame on the main thread (advancing the scene and
 // submitting its drawing, not Present) on a scene holding every class the player knows, drawn
-// at 1920 x 1080, after three seconds of warm-up. The scene is the packer's every-class
-// description (one slide per layer class, each with one object of every visual and sound
-// class); the timed frames step the application time by 1/30 s and so pass through its slides.
+// at 1920 x 1080, after a warm-up of at least three seconds that lasts until every slide has been
+// shown once (a slide makes its objects when it is first shown; that first pass is reported on
+// its own line). The scene is the packer's every-class description (one slide per layer class,
+// each with one object of every visual and sound class); the timed frames step the application
+// time by 1/30 s and so pass through its slides.
 // Every draw call the scene makes is counted, and so is every heap allocation of the process.
 // The baseline submits the same number of draw calls and textured quads per frame with no scene
 // logic. Minimum and median over several runs are shown, with the allocations per frame; the
@@ -632,12 +634,16 @@ struct SceneRun {
     size_t slides = 0;
     std::vector<double> perFrame;  // one value per run: the mean time per frame
     unsigned long long calls = 0, primitives = 0, allocations = 0, frames = 0;
+    // The warm-up's pass through the show: its frames, their allocations and the slowest frame.
+    unsigned long long warmUpFrames = 0, warmUpAllocations = 0;
+    double slowestWarmUpFrame = 0;
     double seconds = 0, processorSeconds = 0;  // over all timed frames: wall time, the thread's processor time
     Tallies inside;                            // over all timed frames: calls and time inside Direct3D
 };
 
 // Loads the document into a fresh scene state on the device, shows the loading square and the
-// warm-up frames, then `runs` runs of `framesPerRun` timed frames, each presented untimed.
+// warm-up frames (at least warmUpFrames, and until every slide has made its objects), then `runs`
+// runs of `framesPerRun` timed frames, each presented untimed.
 SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, const std::vector<uint8_t>& document,
                       int warmUpFrames, int runs, int framesPerRun) {
     SceneRun result;
@@ -649,8 +655,23 @@ SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffe
         device->Present(nullptr, nullptr, nullptr, nullptr);
         gwbench::PumpMessages();
     };
-    for (int f = 0; f < warmUpFrames + 2; ++f) {
+    const auto everySlideMade = [&] {
+        if (!scene->SlideShow()) return false;
+        for (const auto& slide : scene->SlideShow()->Slides())
+            if (!slide->Instantiated()) return false;
+        return true;
+    };
+    // Ten minutes of scene time at most: a show whose slides never all come round still ends.
+    constexpr int kLongestWarmUp = 30 * 600;
+    for (int f = 0; f < kLongestWarmUp && (f < warmUpFrames + 2 || !everySlideMade()); ++f) {
+        const unsigned long long allocationsBefore = allocationCount.load();
+        const double start = Now();
         if (FAILED(scene->DrawFrame(device, backBuffer, time, source))) return result;
+        if (scene->Loaded() && scene->SlideShow() && f >= 2) {
+            ++result.warmUpFrames;
+            result.warmUpAllocations += allocationCount.load() - allocationsBefore;
+            result.slowestWarmUpFrame = std::max(result.slowestWarmUpFrame, Now() - start);
+        }
         present();
         if (scene->Loaded()) time += 1.0f / 30.0f;
     }
@@ -845,6 +866,9 @@ int main(int argc, char** argv) {
                 sceneFigures.minimum * 1e3, sceneFigures.median * 1e3, runs, framesPerRun);
     std::printf("baseline (same draw calls and quads, no scene logic): min %.3f ms, median %.3f ms\n",
                 baseFigures.minimum * 1e3, baseFigures.median * 1e3);
+    std::printf("warm-up, the first pass through the show (every slide makes its objects when first shown): "
+                "%llu frames, %llu heap allocations, slowest frame %.1f ms\n",
+                scene.warmUpFrames, scene.warmUpAllocations, scene.slowestWarmUpFrame * 1e3);
     std::printf("heap allocations after warm-up: %llu in %llu frames (%.2f per frame)\n", scene.allocations,
                 scene.frames, static_cast<double>(scene.allocations) / static_cast<double>(scene.frames));
     std::printf("frame cost ratio of the minimums: %.2f\n", sceneFigures.minimum / baseFigures.minimum);
