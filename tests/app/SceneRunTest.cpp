@@ -83,28 +83,48 @@ ProcessFigures Figures() {
 
 }  // namespace
 
-// Plays on from time t in steps until every slide has been seen in the middle of its display
-// (measured from when it became current), and returns the back buffer's mean colour there, slide
-// by slide. t is left after the last of them.
+// Plays on from time t in steps until every slide has been seen through the middle half of its
+// display (measured from when it became current), and returns, slide by slide, the back buffer's
+// mean colour averaged over the frames of that half: a slide holding every class flashes and
+// sparkles at random moments, which one frame would catch or miss by chance. A slide already
+// past the start of that half when the pass begins is taken at its next showing. t is left
+// after the last of them.
 std::vector<MeanColour> EverySlideMidway(ScenePlayer& player, gwtest::TestDevice& device, float& t, const wchar_t* stem) {
     const auto& slides = player.Scene().SlideShow()->Slides();
     std::vector<MeanColour> means(slides.size());
     std::vector<bool> seen(slides.size(), false);
     size_t current = slides.size();
-    float since = 0;
+    float start = 0;
+    bool sampling = false;
+    MeanColour sum;
+    int samples = 0;
     const float step = 0.5f;
-    for (int frame = 0; frame < 400 && std::find(seen.begin(), seen.end(), false) != seen.end(); ++frame, t += step) {
+    for (int frame = 0; frame < 800 && std::find(seen.begin(), seen.end(), false) != seen.end(); ++frame, t += step) {
         player.Frame(t);
         const size_t slide = player.SlideIndex();
+        const float fadeIn = static_cast<float>(slides[slide]->FadeInSeconds());
+        const float display = static_cast<float>(slides[slide]->DisplaySeconds());
+        const float from = fadeIn + display / 4.0f, to = fadeIn + display * 3.0f / 4.0f;
         if (slide != current) {
             current = slide;
-            since = t;
+            start = player.Scene().SlideShow()->SlideStartTime();
+            sampling = !seen[slide] && t - start <= from;
+            sum = MeanColour{};
+            samples = 0;
         }
-        const float middle = static_cast<float>(slides[slide]->FadeInSeconds()) + slides[slide]->DisplaySeconds() / 2.0f;
-        if (!seen[slide] && t - since >= middle) {
+        const float into = t - start;
+        if (sampling && into >= from && into <= to) {
+            const MeanColour mean = Mean(device);
+            sum.r += mean.r;
+            sum.g += mean.g;
+            sum.b += mean.b;
+            if (samples++ == 0)
+                device.SaveBackBuffer(gwtest::ArtefactPath(std::wstring(stem) + std::to_wstring(slide + 1) + L".png"));
+        }
+        if (sampling && into + step > to && samples > 0) {
+            means[slide] = {sum.r / samples, sum.g / samples, sum.b / samples};
             seen[slide] = true;
-            means[slide] = Mean(device);
-            device.SaveBackBuffer(gwtest::ArtefactPath(std::wstring(stem) + std::to_wstring(slide + 1) + L".png"));
+            sampling = false;
         }
     }
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i]) << "slide " << i + 1 << " never showed";
