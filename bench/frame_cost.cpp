@@ -17,7 +17,8 @@
 // frame is the scene's own logic. The main thread's processor time in the same frames tells
 // that logic from time the thread was not running at all.
 //
-// Usage: frame_cost.exe [--short] [runs]     (--short: a short warm-up and one run of 10 frames each, for CI)
+// Usage: frame_cost.exe [--short] [runs]     (--short: a short warm-up, not through every slide,
+//                                             and one run of 10 frames each, for CI)
 //        frame_cost.exe --each-class          (one row per class: where the frame time goes)
 #include <windows.h>
 #include <d3d9.h>
@@ -642,10 +643,10 @@ struct SceneRun {
 };
 
 // Loads the document into a fresh scene state on the device, shows the loading square and the
-// warm-up frames (at least warmUpFrames, and until every slide has made its objects), then `runs`
-// runs of `framesPerRun` timed frames, each presented untimed.
+// warm-up frames (at least warmUpFrames, and with untilEverySlide until every slide has made its
+// objects), then `runs` runs of `framesPerRun` timed frames, each presented untimed.
 SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, const std::vector<uint8_t>& document,
-                      int warmUpFrames, int runs, int framesPerRun) {
+                      int warmUpFrames, bool untilEverySlide, int runs, int framesPerRun) {
     SceneRun result;
     auto scene = std::make_unique<MonitorScene>();
     scene->MakeCurrent(device);
@@ -663,7 +664,7 @@ SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffe
     };
     // Ten minutes of scene time at most: a show whose slides never all come round still ends.
     constexpr int kLongestWarmUp = 30 * 600;
-    for (int f = 0; f < kLongestWarmUp && (f < warmUpFrames + 2 || !everySlideMade()); ++f) {
+    for (int f = 0; f < kLongestWarmUp && (f < warmUpFrames + 2 || (untilEverySlide && !everySlideMade())); ++f) {
         const unsigned long long allocationsBefore = allocationCount.load();
         const double start = Now();
         if (FAILED(scene->DrawFrame(device, backBuffer, time, source))) return result;
@@ -725,7 +726,7 @@ int MeasureEachClass(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer
         scenes.emplace_back("layer " + slide["Layer"]["Class"].get<std::string>(), gwpack::Json{{"Slides", {alone}}});
     }
     for (const auto& [name, description] : scenes) {
-        const SceneRun run = MeasureScene(device, backBuffer, gwbench::PackDescription(description, folder), 30, 1, 10);
+        const SceneRun run = MeasureScene(device, backBuffer, gwbench::PackDescription(description, folder), 30, false, 1, 10);
         if (!run.loaded) {
             std::printf("%-34s did not load\n", name.c_str());
             continue;
@@ -822,7 +823,7 @@ int main(int argc, char** argv) {
         std::printf("the every-class scene could not be packed: %s\n", problem.what());
         return 1;
     }
-    const SceneRun scene = MeasureScene(device.Get(), backBuffer, document, warmUpFrames, runs, framesPerRun);
+    const SceneRun scene = MeasureScene(device.Get(), backBuffer, document, warmUpFrames, !brief, runs, framesPerRun);
     if (!scene.loaded) {
         std::printf("the every-class scene did not load\n");
         return 1;
@@ -866,8 +867,8 @@ int main(int argc, char** argv) {
                 sceneFigures.minimum * 1e3, sceneFigures.median * 1e3, runs, framesPerRun);
     std::printf("baseline (same draw calls and quads, no scene logic): min %.3f ms, median %.3f ms\n",
                 baseFigures.minimum * 1e3, baseFigures.median * 1e3);
-    std::printf("warm-up, the first pass through the show (every slide makes its objects when first shown): "
-                "%llu frames, %llu heap allocations, slowest frame %.1f ms\n",
+    std::printf("warm-up (%s): %llu frames, %llu heap allocations, slowest frame %.1f ms\n",
+                brief ? "short" : "until every slide had been shown once, each making its objects when first shown",
                 scene.warmUpFrames, scene.warmUpAllocations, scene.slowestWarmUpFrame * 1e3);
     std::printf("heap allocations after warm-up: %llu in %llu frames (%.2f per frame)\n", scene.allocations,
                 scene.frames, static_cast<double>(scene.allocations) / static_cast<double>(scene.frames));
