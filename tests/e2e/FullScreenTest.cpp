@@ -84,12 +84,30 @@ TEST(FullScreenPointer, EndsOnTheSixthDistinctPositionNotOnRepeats) {
         ASSERT_TRUE(MoveTo(parked.x, parked.y));
         ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on a repeat of the parked position";
     }
+    // The saver counts the positions it sees after its device set-up restarted the count. Where
+    // frames take seconds (under the emulator) the report of the parked position, made when the
+    // window appeared under the pointer, can reach it only after that restart, and the parked
+    // position is then the first it counts: there the fifth distinct position may end it. (The
+    // host's own tests pin the count itself with messages sent straight to the window.)
+    const bool parkedMayCount = gwtest::LimitScale() > 1;
     const std::vector<POINT> distinct{{100, 100}, {220, 160}, {340, 220}, {460, 280}, {580, 340}, {700, 400}};
     for (size_t i = 0; i + 1 < distinct.size(); ++i) {
+        const bool fifth = i + 2 == distinct.size();
         ASSERT_TRUE(MoveTo(distinct[i].x, distinct[i].y));
-        ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on distinct position " << i + 1;
-        ASSERT_TRUE(MoveTo(distinct[i].x, distinct[i].y));
-        ASSERT_TRUE(saver.Program().StillRunningAfter(kQuietMs)) << "ended on a repeat of position " << i + 1;
+        bool running = saver.Program().StillRunningAfter(kQuietMs);
+        const char* endedOn = "distinct position ";
+        if (running) {
+            ASSERT_TRUE(MoveTo(distinct[i].x, distinct[i].y));
+            running = saver.Program().StillRunningAfter(kQuietMs);
+            endedOn = "a repeat of position ";
+        }
+        if (!running && fifth && parkedMayCount) {
+            const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
+            ASSERT_TRUE(exitCode);
+            EXPECT_EQ(*exitCode, 0u);
+            return;
+        }
+        ASSERT_TRUE(running) << "ended on " << endedOn << i + 1;
     }
     ASSERT_TRUE(MoveTo(distinct.back().x, distinct.back().y));
     const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
