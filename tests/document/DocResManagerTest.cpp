@@ -588,12 +588,10 @@ struct TinyRoot {
 
 }  // namespace
 
-// The document loader reads the manager as the document's last section, on the current device.
-TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
-    TestDevice device;
-    ASSERT_TRUE(device.ok());
-    SectionBody body;
-    body.tableA.push_back({LinkKey{L"sea.bmp", 3}, {FileRecord(L"sea.bmp", gwtest::SolidBmp(30, 20, 0x0080ff))}});
+namespace {
+
+// A whole document: the tiny root, then the manager section `body` as its last section.
+Bytes DocumentOf(const SectionBody& body) {
     DS_IOF_W document;
     document.WriteString(L"QRT v 4.0.0");
     WriteClassHeader(document, L"DS_SlideShow_Light", 1);
@@ -601,6 +599,18 @@ TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
     const Bytes section = body.Write(3);
     Bytes bytes = document.TakeBytes();
     bytes.insert(bytes.end(), section.begin(), section.end());
+    return bytes;
+}
+
+}  // namespace
+
+// The document loader reads the manager as the document's last section, on the current device.
+TEST(DocResManager, LoadsAsTheDocumentsLastSection) {
+    TestDevice device;
+    ASSERT_TRUE(device.ok());
+    SectionBody body;
+    body.tableA.push_back({LinkKey{L"sea.bmp", 3}, {FileRecord(L"sea.bmp", gwtest::SolidBmp(30, 20, 0x0080ff))}});
+    const Bytes bytes = DocumentOf(body);
 
     SetCurrentDevice(device.device());
     auto loaded = LoadDocument<TinyRoot, DS_DocResManager>(bytes.data(), bytes.size());
@@ -631,14 +641,7 @@ Bytes DocumentWithEveryKindOfBytes() {
     const std::string cube = gwtest::CubeXFile();
     body.tableC.push_back({LinkKey{L"C:\\scene\\cube.x", 11}, {FileRecord(L"C:\\scene\\cube.x", Bytes(cube.begin(), cube.end()))}});
     body.tableD.push_back({L"{01234567-89AB-CDEF-0123-456789ABCDEF}", L"brush", 1, gwtest::SolidBmp(4, 4, 0xffffff)});
-    DS_IOF_W document;
-    document.WriteString(L"QRT v 4.0.0");
-    WriteClassHeader(document, L"DS_SlideShow_Light", 1);
-    document.WriteInt(0);
-    const Bytes section = body.Write(3);
-    Bytes bytes = document.TakeBytes();
-    bytes.insert(bytes.end(), section.begin(), section.end());
-    return bytes;
+    return DocumentOf(body);
 }
 
 using TinyDocument = LoadedDocument<TinyRoot, DS_DocResManager>;
