@@ -18,7 +18,7 @@ float NoiseHash(int32_t k) {
 
 namespace {
 
-// The integer part as a 32-bit integer, wrapping instead of overflowing.
+// A 32-bit integer part, wrapping instead of overflowing.
 int32_t WrapToInt32(double whole) {
     double wrapped = std::fmod(whole, 4294967296.0);
     if (wrapped < 0) wrapped += 4294967296.0;
@@ -29,11 +29,12 @@ int32_t WrapToInt32(double whole) {
 
 float SmoothNoise(float x) {
     if (!std::isfinite(x)) return 0.0f;
-    // The lower neighbour is the floor: for x ≥ 0 that is the truncation, and for negative x
-    // it keeps the noise continuous across 0 and every negative integer.
-    const double lower = std::floor(static_cast<double>(x));
-    const float f = static_cast<float>(static_cast<double>(x) - lower);
-    const int32_t i = WrapToInt32(lower);
+    // The lower neighbour is x truncated toward zero, as the stored scenes' effects were made
+    // with: below zero the fraction is negative, and the cosine weight (an even function) blends
+    // towards the next integer up, so the noise jumps at negative integers.
+    const double whole = std::trunc(static_cast<double>(x));
+    const float f = static_cast<float>(static_cast<double>(x) - whole);
+    const int32_t i = WrapToInt32(whole);
     const int32_t j = static_cast<int32_t>(static_cast<uint32_t>(i) + 1u);
     const float w = (1.0f - std::cos(f * kNoisePi)) * 0.5f;
     return NoiseHash(i) * (1.0f - w) + NoiseHash(j) * w;

@@ -13,9 +13,10 @@ float RandomRange(float a, float b);
 // 32-bit wrap-around arithmetic.
 float NoiseHash(int32_t k);
 
-// One-dimensional value noise: the hashes of the integers around x blended with a cosine
-// weight. Equals NoiseHash(x) at integers and is continuous everywhere. Inputs that are not
-// finite give 0; integer parts beyond 32 bits wrap.
+// One-dimensional value noise: the hashes of i = x truncated toward zero and of i + 1, blended
+// with the cosine weight of x − i. Equals NoiseHash(x) at integers; continuous for x ≥ 0, while
+// between two negative integers it blends the upper one with the one above it. Inputs that are
+// not finite give 0; integer parts beyond 32 bits wrap.
 float SmoothNoise(float x);
 
 // Σ over o = 0 … octaves − 1 of persistence^o × SmoothNoise(2^o × x ÷ wavelength); no octaves
