@@ -53,14 +53,11 @@ float DS_TimeLineControl::Advance(float t) {
     return cycle.localTime;
 }
 
-// In interval mode the cycle never moves; its visibility comes from the intervals, so the
-// clock follows those instead of standing still while the object is shown.
+// The cycle's state, in interval mode too: there the cycle never leaves its invisible state, so
+// a clock that runs with visibility stands still, as stored scenes were made to play.
 float DS_TimeLineControl::VisibilityForSpeed() const {
-    switch (Mode()) {
-    case kAlwaysVisible: return 1.0f;
-    case kIntervals: return Visibility();
-    default: return cycle_->Current().Factor(cycle_->lastTime);
-    }
+    if (Mode() == kAlwaysVisible) return 1.0f;
+    return cycle_->Current().Factor(cycle_->lastTime);
 }
 
 float DS_TimeLineControl::Visibility() const {

@@ -178,16 +178,21 @@ TEST(TimeLine, IntervalsAtTheCursor) {
     }
 }
 
-TEST(TimeLine, IntervalClockFollowsIntervalVisibilityInSpeedModeTwo) {
+TEST(TimeLine, IntervalClockStandsStillInSpeedModeTwo) {
+    // The intervals show the object, but the cycle that the clock follows stays invisible.
     DS_TimeLineControl timeline;
     timeline.ModeParam().Set(DS_TimeLineControl::kIntervals);
     timeline.SpeedModeParam().Set(DS_TimeLineControl::kSpeedFollowsVisibility);
     ASSERT_TRUE(timeline.IntervalsParam().Insert({-1, 10, -0.5f, 8}));
     timeline.Reset();
-    EXPECT_FLOAT_EQ(timeline.Advance(2.0f), 2.0f);
-    EXPECT_FLOAT_EQ(timeline.Advance(3.0f), 3.0f);
+    EXPECT_FLOAT_EQ(timeline.Visibility(), 1.0f);
+    EXPECT_FLOAT_EQ(timeline.Advance(2.0f), 0.0f);
+    EXPECT_FLOAT_EQ(timeline.Advance(3.0f), 0.0f);
     timeline.SetCursorTime(9.0f);  // halfway through the fade-out
-    EXPECT_FLOAT_EQ(timeline.Advance(4.0f), 3.5f);
+    EXPECT_FLOAT_EQ(timeline.Advance(4.0f), 0.0f);
+    // With the clock following the slide show the same timeline runs.
+    timeline.SpeedModeParam().Set(0);
+    EXPECT_FLOAT_EQ(timeline.Advance(5.0f), 1.0f);
 }
 
 TEST(TimeLine, IntervalSetKeepsOrderAndRefusesOverlaps) {
@@ -205,14 +210,17 @@ TEST(TimeLine, IntervalSetKeepsOrderAndRefusesOverlaps) {
     EXPECT_EQ(starts, (std::vector<float>{0, 10, 21, 30}));
 }
 
+// A stored timeline written field by field, every field with a value of its own, so that two
+// fields read in each other's place show.
 gwtest::Bytes TimelineBytes(std::vector<Interval> intervals) {
     DS_IOF_W w;
     w.WriteString(L"DS_TimeLineControl");
     w.WriteInt(1);
-    const unsigned long mode = 0, speed = 0;
+    const unsigned long mode = 1, speed = 2;
     w.WriteULong(mode);
     w.WriteULong(speed);
-    for (uint32_t v : {0u, 500u, 10875u, 10875u, 0u, 0u}) w.WriteUInt(v);
+    // invisible minimum, maximum, visible minimum, maximum, fade-in, fade-out
+    for (uint32_t v : {3u, 500u, 10875u, 10900u, 30u, 70u}) w.WriteUInt(v);
     w.WriteInt(static_cast<int32_t>(intervals.size()));
     for (const Interval& i : intervals) {
         w.WriteFloat(i.start);
@@ -224,18 +232,22 @@ gwtest::Bytes TimelineBytes(std::vector<Interval> intervals) {
 }
 
 TEST(TimeLine, ReadsTheStoredLayout) {
-    // A sound object's timeline as the document stores it, with two overlapping intervals
-    // (the second is dropped) and one before them (it goes first).
+    // Two overlapping intervals (the second is dropped) and one before them (it goes first).
     const auto bytes = TimelineBytes({{0, 10, 1, 9}, {5, 15, 6, 14}, {-20, -15, -19, -16}});
     const auto timeline = gwtest::ReadFromBytes<DS_TimeLineControl>(bytes);
-    EXPECT_EQ(timeline.Mode(), 0);
-    EXPECT_EQ(timeline.InvisibleMinimum(), 0u);
+    EXPECT_EQ(timeline.Mode(), 1);
+    EXPECT_EQ(timeline.SpeedMode(), 2);
+    EXPECT_EQ(timeline.InvisibleMinimum(), 3u);
     EXPECT_EQ(timeline.InvisibleMaximum(), 500u);
     EXPECT_EQ(timeline.VisibleMinimum(), 10875u);
-    EXPECT_EQ(timeline.VisibleMaximum(), 10875u);
-    EXPECT_EQ(timeline.FadeInSeconds(), 0.0f);
+    EXPECT_EQ(timeline.VisibleMaximum(), 10900u);
+    EXPECT_FLOAT_EQ(timeline.FadeInSeconds(), 0.3f);
+    EXPECT_FLOAT_EQ(timeline.FadeOutSeconds(), 0.7f);
     ASSERT_EQ(timeline.Intervals().Items().size(), 2u);
     EXPECT_EQ(timeline.Intervals().Items()[0].start, -20.0f);
+    EXPECT_EQ(timeline.Intervals().Items()[0].fadeInEnd, -19.0f);
+    EXPECT_EQ(timeline.Intervals().Items()[0].fadeOutStart, -16.0f);
+    EXPECT_EQ(timeline.Intervals().Items()[0].end, -15.0f);
     EXPECT_EQ(timeline.Intervals().Items()[1].start, 0.0f);
 }
 
