@@ -532,6 +532,24 @@ TEST(BoundControl, BounceOutsideWaitsItsPause) {
     EXPECT_EQ(p.edgeSide, -1);
 }
 
+TEST(BoundControl, ReadsTheStoredLayout) {
+    // Written field by field, each field with a value of its own.
+    DS_IOF_W w;
+    w.WriteString(L"DS_BoundControl");
+    w.WriteInt(1);
+    w.WriteULong(2);     // edge mode
+    w.WriteUInt(300);    // fade-out time
+    w.WriteUInt(400);    // fade-in time
+    w.WriteUInt(10);     // minimum pause
+    w.WriteUInt(2000);   // maximum pause
+    auto control = gwtest::ReadFromBytes<DS_BoundControl>(w.TakeBytes());
+    EXPECT_EQ(control.EdgeModeParam().Value(), 2);
+    EXPECT_EQ(control.FadeOutParam().Value(), 300u);
+    EXPECT_EQ(control.FadeInParam().Value(), 400u);
+    EXPECT_EQ(control.MinPauseParam().Value(), 10u);
+    EXPECT_EQ(control.MaxPauseParam().Value(), 2000u);
+}
+
 TEST(BoundControl, RoundTrip) {
     DS_BoundControl control;
     control.EdgeModeParam().Set(2);
