@@ -376,4 +376,35 @@ TEST_F(Controllers, LeafDrawsItsTurnsInOrderAndTumbles) {
     const D3DXVECTOR3 a = Transformed(world, 20, 0, 0), b = Transformed(world, -20, 0, 0);
     EXPECT_NEAR(60.0f, std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)), 1e-2f)
         << "the mesh's diameter scaled to the size";
+
+    // The whole product, built here factor by factor for a frame whose local matrix moves it:
+    // local × Scaling × RotationX (1) × RotationZ (3) × RotationY (2) × (Translation (0, 0, 50)
+    // × RotationY (4)) × RotationX (5) × placement. Every angle differs from the others, so
+    // any two factors in each other's place give another matrix.
+    DS_Frame moved;
+    moved.SetBoundingSphere({20, 0, 0, 0});
+    MatrixTranslation(&moved.Local(), 3.0f, -2.0f, 1.0f);
+    // Half of the objects do not swing: this one swings about both axes.
+    leaf.turns[3] = {3.0f, 25.0f};  // rate, angle
+    leaf.turns[4] = {-4.0f, -35.0f};
+    SetStreamTime(0.2f);
+    D3DXMATRIX tumbled;
+    leaf.Animate(moved, tumbled);
+    auto radians = [&](int i) { return leaf.turns[i].angle * 3.1415927f / 180.0f; };
+    const float k = 60 * 0.5f / 20;
+    D3DXMATRIX expected, factor, swing, swingTurn;
+    expected = moved.Local();
+    const auto times = [&](const D3DXMATRIX& f) { MatrixMultiply(&expected, &expected, &f); };
+    times(*MatrixScaling(&factor, k, k, k));
+    times(*MatrixRotationX(&factor, radians(0)));
+    times(*MatrixRotationZ(&factor, radians(2)));
+    times(*MatrixRotationY(&factor, radians(1)));
+    MatrixTranslation(&swing, 0.0f, 0.0f, 50.0f);
+    MatrixMultiply(&swing, &swing, MatrixRotationY(&swingTurn, radians(3)));
+    times(swing);
+    times(*MatrixRotationX(&factor, radians(4)));
+    times(leaf.placement);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(tumbled.m[row][column], expected.m[row][column], 1e-3f) << row << ", " << column;
 }
