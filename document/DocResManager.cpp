@@ -435,8 +435,14 @@ LinkKey DS_DocResManager::AddRecord(const ResourceRecord& record) {
 LinkKey DS_DocResManager::AddRecords(const RecordList& records, const std::vector<float>& delays) {
     if (records.empty()) return LinkKey{};
     const LinkKey link = LinkForRecord(records.front());
+    AddRecordsAs(link, records, delays);
+    return link;
+}
+
+void DS_DocResManager::AddRecordsAs(const LinkKey& link, const RecordList& records, const std::vector<float>& delays) {
+    if (records.empty()) return;
     TextureSet& set = textureSets_[link];
-    if (!set.frames.empty()) return link;
+    if (!set.frames.empty()) return;
     RecordList& stored = recordStore_[link];
     for (const ResourceRecord& record : records) {
         TextureEntry entry = textures_.TextureFor(record);
@@ -447,7 +453,6 @@ LinkKey DS_DocResManager::AddRecords(const RecordList& records, const std::vecto
         stored.push_back(record.SharedCopy());
     }
     set.delays = delays;
-    return link;
 }
 
 void DS_DocResManager::CollectForWriting(const LinkKey& link) {

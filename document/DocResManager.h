@@ -115,6 +115,9 @@ public:
     // holds one frame per record.
     LinkKey AddRecord(const ResourceRecord& record);
     LinkKey AddRecords(const RecordList& records, const std::vector<float>& delays);
+    // The same under a link chosen before (InlinePictures names pictures while their document
+    // is read, before its manager exists). A link whose set has frames keeps them.
+    void AddRecordsAs(const LinkKey& link, const RecordList& records, const std::vector<float>& delays);
 
     // Before an owner's Write: the pictures of an image link (and their delays) go back into
     // tables A and B so that Write emits exactly the pictures in use.

@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "document/ClassHeader.h"
+#include "document/DocResManager.h"
 #include "document/DocumentError.h"
 #include "document/FieldList.h"
+#include "document/InlinePictures.h"
 #include "document/ResourceBuffer.h"
 #include "document/StreamReader.h"
 
@@ -63,9 +66,14 @@ LoadedDocument<Root, Resources> LoadDocument(const SharedBlock& block) {
     ResourceBuffer buffer(block);
     DS_IOF_R<ResourceBuffer> stream(buffer);
     LoadedDocument<Root, Resources> document;
+    // Pictures that old sections carry inline wait for the document's own manager, which comes
+    // last (whatever manager is current meanwhile belongs to another monitor, or to nobody).
+    InlinePictures inlinePictures;
+    LoadingInlinePicturesScope loading(inlinePictures);
     stream.ReadString(document.header);
     document.root = gw::ReadFixedSection<Root>(stream);
     document.resources = gw::ReadFixedSection<Resources>(stream);
+    if constexpr (std::is_base_of_v<DS_DocResManager, Resources>) inlinePictures.HandTo(*document.resources);
     return document;
 }
 

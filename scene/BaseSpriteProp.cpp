@@ -4,6 +4,7 @@
 
 #include "document/DocResManager.h"
 #include "document/DocumentError.h"
+#include "document/InlinePictures.h"
 
 DS_BaseSpriteProp::DS_BaseSpriteProp() = default;
 
@@ -64,10 +65,15 @@ void DS_BaseSpriteProp::ReadOldLayout(DS_IOF_Virtual& stream, int32_t version) {
         stream.ReadFloat(delays.back());
     }
     // The inline pictures become resources of the document's manager, named by links like
-    // every later layout's pictures.
-    if (DS_DocResManager* manager = CurrentResManager()) {
+    // every later layout's pictures. While a document is read its manager does not exist yet:
+    // they wait for it. A section read on its own goes to the current manager.
+    const bool overlay = overlayRecord.size > 0 || overlayRecord.id != 0;
+    if (InlinePictures* loading = LoadingInlinePictures()) {
+        if (!frames.empty()) picture_.Assign(loading->Add(std::move(frames), std::move(delays)));
+        if (overlay) overlay_.Assign(loading->Add({std::move(overlayRecord)}, {}));
+    } else if (DS_DocResManager* manager = CurrentResManager()) {
         if (!frames.empty()) picture_.Assign(manager->AddRecords(frames, delays));
-        if (overlayRecord.size > 0 || overlayRecord.id != 0) overlay_.Assign(manager->AddRecord(overlayRecord));
+        if (overlay) overlay_.Assign(manager->AddRecord(overlayRecord));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "document/ClassHeader.h"
 #include "document/DocResManager.h"
+#include "document/DocumentLoader.h"
 #include "document/ReaderRegistry.h"
 #include "document/StreamWriter.h"
 #include "layers/Light2D.h"
@@ -18,6 +19,8 @@
 #include "particles/RainConstructor.h"
 #include "platform/CurrentDevice.h"
 #include "scene/SharedHandle.h"
+#include "scene/SlideContainer.h"
+#include "scene/SlideShow.h"
 #include "tests/platform/PictureBytes.h"
 #include "tests/support/RoundTrip.h"
 #include "tests/support/TestDevice.h"
@@ -209,15 +212,13 @@ TEST_F(SpritesOnLayer, FadingFlowDrawsItsShareOfSpritesWithScaledAlpha) {
     }
 }
 
-TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
-    // A flow of version 1 whose sprite part (also version 1) carries its picture inline: two
-    // frames of a tall picture (red, then blue, half a second each) and an empty overlay.
-    const ResourceRecord red = PictureRecord(L"C:\\old\\drop-red.png", 8, 32, 0xFFFF0000);
-    const ResourceRecord blue = PictureRecord(L"C:\\old\\drop-blue.png", 8, 32, 0xFF0000FF);
+// A flow of version 1 whose sprite part (also version 1) carries its picture inline: the
+// given frames, half a second each, and an empty overlay; a sprite 60 pixels large that stays
+// where it is put.
+void WriteOldestFlow(DS_IOF_Virtual& w, const std::vector<ResourceRecord>& frames) {
     DS_FlowConstructor values;
     values.Count().Set(1);
     values.SpriteSize().Set(60);
-    DS_IOF_W w;
     WriteClassHeader(w, L"DS_FlowConstructor", 1);
     w.WriteUInt(0);     // direction
     w.WriteUInt(0);     // wave amplitude
@@ -232,18 +233,34 @@ TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
     values.Blend().Write(w);
     values.Colour().Write(w);
     for (float f : {0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) w.WriteFloat(f);  // blink rate, min, max; size range
-    w.WriteInt(2);
-    w.WriteRecord(red);
-    w.WriteRecord(blue);
+    w.WriteInt(static_cast<int32_t>(frames.size()));
+    for (const ResourceRecord& frame : frames) w.WriteRecord(frame);
     w.WriteRecord(ResourceRecord{});  // no overlay
     w.WriteUInt(1);      // sprite value A
     w.WriteFloat(0.0f);  // sprite value B
     w.WriteUInt(1);      // frame count
     w.WriteFloat(0.0f);  // frames per second
     w.WriteByte(0);      // strip flag
-    w.WriteInt(2);
-    w.WriteFloat(0.5f);
-    w.WriteFloat(0.5f);
+    w.WriteInt(static_cast<int32_t>(frames.size()));
+    for (size_t i = 0; i < frames.size(); ++i) w.WriteFloat(0.5f);
+}
+
+// The same flow as a stored object of a slide.
+class OldestFlow : public DS_FlowConstructor {
+public:
+    explicit OldestFlow(std::vector<ResourceRecord> frames) : frames_(std::move(frames)) {}
+    void Write(DS_IOF_Virtual& stream) const override { WriteOldestFlow(stream, frames_); }
+
+private:
+    std::vector<ResourceRecord> frames_;
+};
+
+TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
+    // Two frames of a tall picture: red, then blue.
+    const ResourceRecord red = PictureRecord(L"C:\\old\\drop-red.png", 8, 32, 0xFFFF0000);
+    const ResourceRecord blue = PictureRecord(L"C:\\old\\drop-blue.png", 8, 32, 0xFF0000FF);
+    DS_IOF_W w;
+    WriteOldestFlow(w, {red, blue});
 
     std::unique_ptr<DS_ABObj_Constructor> read;
     ASSERT_TRUE(gwtest::ReadExactly(w.TakeBytes(), [](DS_IOF_Virtual& s) { return ReadConstructor(s); }, read));
@@ -282,6 +299,66 @@ TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
     const std::vector<uint32_t> second = Draw(*object, L"flow-v1-frame1.png");
     EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(second, 200, 150), 0xFF0000FF, 6));
     EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(second, 215, 150), 0xFF808080, 4));
+}
+
+// A whole document read the way a monitor reads it: the sections in stored order, its own
+// manager last, and meanwhile whatever manager is current (another monitor's, or none). The
+// pictures the old flow carried end up in the document's own manager, on every load.
+TEST_F(SpritesOnLayer, OldestFlowPicturesLandInTheManagerOfTheDocumentBeingLoaded) {
+    const ResourceRecord red = PictureRecord(L"C:\\old\\drop-red.png", 8, 32, 0xFFFF0000);
+    const ResourceRecord blue = PictureRecord(L"C:\\old\\drop-blue.png", 8, 32, 0xFF0000FF);
+    DS_SlideShow_Light show;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->SetLayer(std::make_shared<DS_2D_Light>());
+    slide->VisualConstructors().push_back(std::make_unique<OldestFlow>(std::vector<ResourceRecord>{red, blue}));
+    show.Slides().push_back(slide);
+    DS_IOF_W w;
+    w.WriteString(L"QRT v 4.0.0");
+    show.Write(w);
+    DS_DocResManager(device_.device()).Write(w);
+    const std::vector<uint8_t> bytes = w.TakeBytes();
+
+    using Document = LoadedDocument<DS_SlideShow_Light, DS_DocResManager>;
+    const auto flowPicture = [](const Document& document) {
+        const auto& visuals = document.root->Slides().at(0)->VisualConstructors();
+        EXPECT_EQ(visuals.size(), 1u);
+        auto* flow = visuals.empty() ? nullptr : dynamic_cast<DS_FlowConstructor*>(visuals.front().get());
+        EXPECT_TRUE(flow);
+        return flow ? flow->Picture().Key() : LinkKey{};
+    };
+    // The first monitor reads with no manager current; the second with the first one's.
+    SetCurrentResManager(nullptr);
+    Document first = LoadDocument<DS_SlideShow_Light, DS_DocResManager>(bytes.data(), bytes.size());
+    SetCurrentResManager(first.resources.get());
+    Document second = LoadDocument<DS_SlideShow_Light, DS_DocResManager>(bytes.data(), bytes.size());
+    SetCurrentResManager(manager_.get());
+    for (Document* document : {&first, &second}) {
+        SCOPED_TRACE(document == &first ? "first monitor" : "second monitor");
+        const LinkKey link = flowPicture(*document);
+        ASSERT_FALSE(link == LinkKey{});
+        ASSERT_EQ(document->resources->RecordStore().count(link), 1u);
+        EXPECT_EQ(document->resources->RecordStore().at(link).size(), 2u);
+        const TextureSet& set = document->resources->TextureSetFor(link);
+        ASSERT_EQ(set.frames.size(), 2u);
+        EXPECT_EQ(set.delays, (std::vector<float>{0.5f, 0.5f}));
+        EXPECT_FLOAT_EQ(set.aspect, 4.0f);  // the 8 × 32 picture, not the default texture
+    }
+    // Neither monitor's pictures went to another manager.
+    EXPECT_EQ(first.resources->RecordStore().count(flowPicture(second)), 0u);
+    EXPECT_EQ(manager_->RecordStore().count(flowPicture(first)), 0u);
+    EXPECT_EQ(manager_->RecordStore().count(flowPicture(second)), 0u);
+
+    // The first monitor's flow draws its red frame from its own manager.
+    SetCurrentResManager(first.resources.get());
+    std::unique_ptr<DS_ABObj> object = first.root->Slides().at(0)->VisualConstructors().front()->CreateRenderObject();
+    auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
+    ASSERT_TRUE(sprites);
+    ASSERT_EQ(sprites->Particles().size(), 1u);
+    sprites->Particles()[0].centre = D3DXVECTOR3(200.0f, 150.0f, 0.0f);
+    object->Advance(0.05f);
+    const std::vector<uint32_t> pixels = Draw(*object, L"flow-v1-document.png");
+    EXPECT_TRUE(gwtest::ColorNear(device_.Pixel(pixels, 200, 150), 0xFFFF0000, 6));
+    SetCurrentResManager(manager_.get());
 }
 
 }  // namespace
