@@ -221,10 +221,10 @@ struct DS_LightningGN::Writer {
     size_t coreQuads = 0, glowQuads = 0, capQuads = 0;
 
     D3DCOLOR CoreColour(float x) const {
-        return GeneratorColour(generator.Colour(), generator.Opacity().Output() * generator.Brightness(x));
+        return GeneratorColour(generator.Colour(), generator.Transparency().Output() * generator.Brightness(x));
     }
     D3DCOLOR GlowColour(float x) const {
-        return GeneratorColour(generator.SecondColour(), generator.SecondOpacity().Output() * generator.Brightness(x));
+        return GeneratorColour(generator.SecondColour(), generator.SecondTransparency().Output() * generator.Brightness(x));
     }
 
     void Cap(const BoltPoint& point) {

@@ -120,7 +120,7 @@ void DS_ParticleOriginGenerator::ParticleQuad(const EmitterParticle& p, DX_V::PC
     const D3DXVECTOR3 at[4] = {p.position - w + h, p.position - w - h, p.position + w + h, p.position + w - h};
     float u[4], v[4];
     CornerTexCoords(u, v);
-    const D3DCOLOR colour = GeneratorColour(Colour(), p.alpha * Opacity().Output());
+    const D3DCOLOR colour = GeneratorColour(Colour(), p.alpha * Transparency().Output());
     for (size_t i = 0; i < 4; ++i) corners[i] = DX_V::PCT{at[i].x, at[i].y, at[i].z, colour, u[i], v[i]};
 }
 

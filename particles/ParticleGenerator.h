@@ -63,17 +63,13 @@ public:
 // with the picture drawn so far, so the layer must keep it for them.
 //
 // Stream form, "DS_TexParticleGenerator" version 2: picture list, effect link, colour,
-// opacity (percent), second colour, second opacity, blend mode, vertical and horizontal flip
-// (version 2 on), then the "DS_ABObj_Constructor" section.
+// transparency (percent), second colour, second transparency, blend mode, vertical and
+// horizontal flip (version 2 on), then the "DS_ABObj_Constructor" section. Each transparency's
+// byte output is its colour's alpha: 0 % (the default) is opaque.
 class DS_TexParticleGenerator : public DS_ParticleGenerator {
 public:
     static constexpr const wchar_t* kClassName = L"DS_TexParticleGenerator";
     static constexpr int32_t kCurrentVersion = 2;
-    // Opacity in percent whose byte output is the alpha (100 % → 255).
-    static constexpr float kOpacityScale = 2.55f;
-    // Rounds to the nearest byte: 2.55 is not exact in single precision, so 100 % would
-    // otherwise come out as 254.
-    static constexpr float kOpacityRounding = 0.5f;
 
     DS_TexParticleGenerator();
     // The copy gets a key of its own (its render target is its own).
@@ -85,9 +81,9 @@ public:
         v(L"Pictures", pictures_);
         v(L"Effect", effectLink_);
         v(L"Colour", colour_);
-        v(L"Opacity", opacity_);
+        v(L"Transparency", transparency_);
         v(L"SecondColour", secondColour_);
-        v(L"SecondOpacity", secondOpacity_);
+        v(L"SecondTransparency", secondTransparency_);
         v(L"BlendMode", blendMode_);
         v(L"FlipVertical", flipVertical_, 2);
         v(L"FlipHorizontal", flipHorizontal_, 2);
@@ -104,12 +100,12 @@ public:
     DS_HLSLEffectFile& EffectLink() { return effectLink_; }
     MediaColor& Colour() { return colour_; }
     const MediaColor& Colour() const { return colour_; }
-    UINTSclaleTo<unsigned char>& Opacity() { return opacity_; }
-    const UINTSclaleTo<unsigned char>& Opacity() const { return opacity_; }
+    UINTSclaleTo<unsigned char>& Transparency() { return transparency_; }
+    const UINTSclaleTo<unsigned char>& Transparency() const { return transparency_; }
     MediaColor& SecondColour() { return secondColour_; }
     const MediaColor& SecondColour() const { return secondColour_; }
-    UINTSclaleTo<unsigned char>& SecondOpacity() { return secondOpacity_; }
-    const UINTSclaleTo<unsigned char>& SecondOpacity() const { return secondOpacity_; }
+    UINTSclaleTo<unsigned char>& SecondTransparency() { return secondTransparency_; }
+    const UINTSclaleTo<unsigned char>& SecondTransparency() const { return secondTransparency_; }
     MediaParamT<int>& BlendMode() { return blendMode_; }
     MediaParamT<int>& FlipVertical() { return flipVertical_; }
     MediaParamT<int>& FlipHorizontal() { return flipHorizontal_; }
@@ -141,9 +137,9 @@ private:
     std::vector<DS_ImageFileLink> pictures_;
     DS_HLSLEffectFile effectLink_;
     MediaColor colour_{0xFFFFFF};
-    UINTSclaleTo<unsigned char> opacity_{100, kOpacityScale, kOpacityRounding};
+    UINTSclaleTo<unsigned char> transparency_{0, kTransparencyScale, kTransparencyOffset};
     MediaColor secondColour_{0xFFFFFF};
-    UINTSclaleTo<unsigned char> secondOpacity_{100, kOpacityScale, kOpacityRounding};
+    UINTSclaleTo<unsigned char> secondTransparency_{0, kTransparencyScale, kTransparencyOffset};
     MediaParamT<int> blendMode_{0};
     MediaParamT<int> flipVertical_{0};
     MediaParamT<int> flipHorizontal_{0};

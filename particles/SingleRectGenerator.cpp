@@ -25,7 +25,7 @@ void DS_SingleRectGN::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
 void DS_SingleRectGN::QuadVertices(DX_V::PCT (&corners)[4]) const {
     float u[4], v[4];
     CornerTexCoords(u, v);
-    const D3DCOLOR colour = GeneratorColour(Colour(), Opacity().Output());
+    const D3DCOLOR colour = GeneratorColour(Colour(), Transparency().Output());
     for (size_t i = 0; i < 4; ++i) {
         const D3DXVECTOR3& p = quad_.corners[i].Value();
         corners[i] = DX_V::PCT{p.x, p.y, p.z, colour, u[i], v[i]};

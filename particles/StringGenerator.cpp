@@ -53,7 +53,7 @@ void DS_StringGenerator::Build(DS_ParticlesObj& object) {
     DS_TexParticleGenerator::Build(object);
     const TextureSet* picture = PictureSet(0);
     const float width = picture && picture->height > 0 ? static_cast<float>(picture->height) : kWidthWithoutPicture;
-    const D3DCOLOR colour = GeneratorColour(Colour(), Opacity().Output());
+    const D3DCOLOR colour = GeneratorColour(Colour(), Transparency().Output());
     float u[4], v[4];
     CornerTexCoords(u, v);
     const std::vector<StripPoint> points = {{start_.Value(), width, colour, u[0]}, {end_.Value(), width, colour, u[2]}};

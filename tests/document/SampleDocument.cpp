@@ -192,7 +192,7 @@ void AddGenerators(Slide& slide) {
     slide.visuals.push_back(std::move(rect));
     auto plant = std::make_unique<Real<DS_Plant>>();
     plant->object.WindMagnitude().Set(77);
-    plant->object.Opacity().Set(80);
+    plant->object.Transparency().Set(20);
     slide.visuals.push_back(std::move(plant));
     auto origin = std::make_unique<Real<DS_ParticleOriginGenerator>>();
     origin->object.EmissionRate().Set(23);

@@ -276,7 +276,7 @@ DS_LightningGN MakeBolt(const LinkKey& white) {
     bolt.Seed().Set(3);
     bolt.Colour().Set(0xFFFFFF);
     bolt.SecondColour().Set(0xFF8040);  // blue glow
-    bolt.SecondOpacity().Set(60);
+    bolt.SecondTransparency().Set(40);
     return bolt;
 }
 

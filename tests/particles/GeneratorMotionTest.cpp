@@ -228,7 +228,7 @@ TEST(SmokeMotion, APuffGrowsRisesDriftsAndFades) {
 TEST(SmokeMotion, QuadsAreOrientedAroundTheParticle) {
     DS_Smoke smoke;
     smoke.ParticleSize().Set(40);
-    smoke.Opacity().Set(50);
+    smoke.Transparency().Set(50);
     smoke.Colour().Set(0x00C08040);
     EmitterParticle p;
     p.position = D3DXVECTOR3(100, 50, 0);
@@ -243,7 +243,7 @@ TEST(SmokeMotion, QuadsAreOrientedAroundTheParticle) {
         EXPECT_FLOAT_EQ(q[i].x, expected[i][0]) << i;
         EXPECT_FLOAT_EQ(q[i].y, expected[i][1]) << i;
     }
-    EXPECT_EQ(q[0].color, D3DCOLOR_ARGB(64, 0x40, 0x80, 0xC0));  // alpha 0.5 × 128 (50 %)
+    EXPECT_EQ(q[0].color, D3DCOLOR_ARGB(64, 0x40, 0x80, 0xC0));  // alpha 0.5 × 127 (50 %)
     EXPECT_EQ(q[1].u, 0.0f);
     EXPECT_EQ(q[1].v, 0.0f);
     EXPECT_EQ(q[2].u, 1.0f);
@@ -260,7 +260,7 @@ TEST(SingleRect, CornersColourAndFlips) {
         rect.FlipVertical().Set(c.flipV);
         rect.FlipHorizontal().Set(c.flipH);
         rect.Colour().Set(0x00FF8000);
-        rect.Opacity().Set(100);
+        rect.Transparency().Set(0);
         DX_V::PCT q[4];
         rect.QuadVertices(q);
         SCOPED_TRACE(c.flipV * 2 + c.flipH);

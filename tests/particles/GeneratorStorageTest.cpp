@@ -32,15 +32,15 @@ T* ReadAs(const HandBytes& bytes, std::unique_ptr<DS_ABObj_Constructor>& holder)
 }
 
 // The picture part every generator record ends with, version 2 (or 1: no flips): two
-// pictures, an effect of a module, two colours with their opacities, blend mode 3, both
+// pictures, an effect of a module, two colours with their transparencies, blend mode 3, both
 // flips, then a version-1 constructor part named "gen".
-HandBytes TexPart(int32_t version = 2) {
+HandBytes TexPart(int32_t version = 2, uint32_t transparency = 40, uint32_t secondTransparency = 90) {
     HandBytes b;
     b.Header(L"DS_TexParticleGenerator", version);
     b.I32(2).Link(L"C:\\p\\a.png", 11).Link(L"x.dll", 7);
     b.Link(L"fx.dll", 236);
-    b.I32(0x00332211).U32(40);  // colour (red 0x11), opacity 40 %
-    b.I32(0x00665544).U32(90);
+    b.I32(0x00332211).U32(transparency);  // colour (red 0x11), transparency in percent
+    b.I32(0x00665544).U32(secondTransparency);
     b.U32(3);
     if (version >= 2) b.U32(1).U32(1);
     b.Header(L"DS_ABObj_Constructor", 1).Str(L"gen");
@@ -55,10 +55,11 @@ void ExpectTexPart(DS_TexParticleGenerator& g, bool flips) {
     EXPECT_EQ(g.EffectLink().Stamp(), 236);
     EXPECT_EQ(g.Colour().Red(), 0x11);
     EXPECT_EQ(g.Colour().Blue(), 0x33);
-    EXPECT_EQ(g.Opacity().Value(), 40u);
-    EXPECT_EQ(g.Opacity().Output(), 102);  // 40 × 2.55
+    EXPECT_EQ(g.Transparency().Value(), 40u);
+    EXPECT_EQ(g.Transparency().Output(), 153);  // 255 − 40 × 2.55
     EXPECT_EQ(g.SecondColour().Value(), 0x00665544u);
-    EXPECT_EQ(g.SecondOpacity().Output(), 229);
+    EXPECT_EQ(g.SecondTransparency().Value(), 90u);
+    EXPECT_EQ(g.SecondTransparency().Output(), 25);  // 255 − 229.5, truncated
     EXPECT_EQ(g.BlendMode().Value(), 3);
     EXPECT_EQ(g.FlipVertical().Value(), flips ? 1 : 0);
     EXPECT_EQ(g.FlipHorizontal().Value(), flips ? 1 : 0);
@@ -87,6 +88,36 @@ TEST(GeneratorStorage, SingleRectRecordsOfBothVersions) {
         EXPECT_EQ(rect->Position().Value().z, 7.0f);
         ExpectTexPart(*rect, version == 2);
     }
+}
+
+// The two stored percentages are transparencies: a stored 0 (what a fully opaque picture
+// stores) is alpha 255, and a new generator is opaque too.
+TEST(GeneratorStorage, StoredTransparenciesGiveTheQuadsAlpha) {
+    const struct {
+        uint32_t stored;
+        uint8_t alpha;
+        uint8_t secondAlpha;  // of the second transparency, stored as 100 − the first
+    } cases[] = {{0, 255, 0}, {1, 252, 2}, {50, 127, 127}, {100, 0, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        HandBytes b;
+        b.Header(L"DS_SingleRectGN", 2);
+        for (int i = 0; i < 12; ++i) b.F32(static_cast<float>(i));
+        b.Header(L"DS_StaticGenerator", 1).F32(0).F32(0).F32(0);
+        b.Append(TexPart(2, c.stored, 100 - c.stored));
+        std::unique_ptr<DS_ABObj_Constructor> holder;
+        auto* rect = ReadAs<DS_SingleRectGN>(b, holder);
+        ASSERT_TRUE(rect);
+        EXPECT_EQ(rect->Transparency().Output(), c.alpha);
+        EXPECT_EQ(rect->SecondTransparency().Output(), c.secondAlpha);
+        DX_V::PCT q[4];
+        rect->QuadVertices(q);
+        for (const auto& corner : q) EXPECT_EQ(corner.color >> 24, c.alpha);
+    }
+    DS_SingleRectGN fresh;
+    EXPECT_EQ(fresh.Transparency().Value(), 0u);
+    EXPECT_EQ(fresh.Transparency().Output(), 255);
+    EXPECT_EQ(fresh.SecondTransparency().Output(), 255);
 }
 
 TEST(GeneratorStorage, PlantRecord) {
@@ -228,9 +259,9 @@ void SetTexValues(DS_TexParticleGenerator& g) {
     g.Pictures().emplace_back(L"m.dll", 3);
     g.EffectLink().Assign(LinkKey{L"fx.dll", 9});
     g.Colour().Set(0x123456);
-    g.Opacity().Set(33);
+    g.Transparency().Set(33);
     g.SecondColour().Set(0x654321);
-    g.SecondOpacity().Set(66);
+    g.SecondTransparency().Set(66);
     g.BlendMode().Set(2);
     g.FlipHorizontal().Set(1);
     g.SetName(L"values");
