@@ -92,6 +92,30 @@ TextureEntry TextureCache::TextureFor(const ResourceRecord& record) {
     return entry;
 }
 
+TextureEntry TextureCache::OwnedRecordTexture(const ResourceRecord& record) {
+    // Id 0 names no resource: such a record is a plain file with its bytes.
+    if (record.id != 0) {
+        if (HMODULE module = modules_.Find(record.module)) {
+            const auto key = std::make_pair(reinterpret_cast<uintptr_t>(module), record.id);
+            if (auto it = moduleTextures_.find(key); it != moduleTextures_.end() && it->second.texture) return it->second;
+            const ModuleResourceBytes bytes = FindModuleResource(module, record.id, L"DDS");
+            if (bytes.data) {
+                TextureEntry entry = TextureFromBytes(bytes.data, bytes.size);
+                if (entry.texture) {
+                    moduleTextures_[key] = entry;
+                    return entry;
+                }
+            }
+        }
+    }
+    if (record.data && record.size > 0) {
+        TextureEntry entry = TextureFromBytes(record.data.get(), static_cast<size_t>(record.size));
+        if (entry.texture || record.path.empty()) return entry;
+    }
+    if (!record.path.empty()) return TextureFromFile(record.path);
+    return TextureEntry{};
+}
+
 ComPtr<IDirect3DTexture9> TextureCache::DefaultTexture() {
     auto it = ownTextures_.find(kDefaultTextureId);
     if (it == ownTextures_.end()) {

@@ -59,6 +59,11 @@ public:
     // as size when decoding fails.
     TextureEntry TextureFromBytes(const void* data, size_t size, UINT presetWidth = 0,
                                   UINT presetHeight = 0);
+    // A picture an owner holds as a record of its own (the falling objects' texture): resource
+    // "DDS" id of the record's module first (the empty name meaning the program; cached like
+    // the module textures above), then the record's bytes where the module lacks that id or
+    // cannot be loaded, then the file at the record's path. Empty when none of them decodes.
+    TextureEntry OwnedRecordTexture(const ResourceRecord& record);
     // The program's default texture (its own "DDS" 2 with a full mip chain), made once.
     Microsoft::WRL::ComPtr<IDirect3DTexture9> DefaultTexture();
     // A mesh held as a record of its owner, kept by the record's id when it comes from a module

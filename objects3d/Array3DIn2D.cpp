@@ -8,6 +8,13 @@
 
 GW_REGISTER_CONSTRUCTOR(DS_3D_in_2D_array_Constructor);
 
+namespace {
+
+// Whether a record names anything at all: a module resource, bytes or a file.
+bool Names(const ResourceRecord& record) { return record.id != 0 || record.size > 0 || !record.path.empty(); }
+
+}  // namespace
+
 FlowParameters::FlowParameters() { directionBinding_.Bind(direction, &FlowParameters::OnDirectionChanged); }
 
 FlowParameters::FlowParameters(const FlowParameters& other)
@@ -65,12 +72,13 @@ std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateRenderObject() co
 DS_3D_in_2D_array::DS_3D_in_2D_array(std::unique_ptr<DS_3D_in_2D_array_Constructor> constructor)
     : DS_ABObj(std::move(constructor)), controls_(static_cast<DS_3D_in_2D_array_Constructor*>(&Constructor())) {
     controls_->SetRenderObject(this);
+    // Each record names its module's resource first, then carries bytes, then a path: a record
+    // that names a module resource alone loads it too.
     if (DS_DocResManager* manager = CurrentResManager()) {
         TextureCache& cache = manager->Textures();
-        if (controls_->TextureRecord().size > 0 || !controls_->TextureRecord().path.empty())
-            model_.SetTexture(cache.TextureFor(controls_->TextureRecord()).texture.Get());
-        if (controls_->MeshRecord().size > 0 || !controls_->MeshRecord().path.empty())
-            model_.SetMesh(cache.MeshFor(controls_->MeshRecord(), kMeshVertexSize));
+        if (Names(controls_->TextureRecord()))
+            model_.SetTexture(cache.OwnedRecordTexture(controls_->TextureRecord()).texture.Get());
+        if (Names(controls_->MeshRecord())) model_.SetMesh(cache.MeshFor(controls_->MeshRecord(), kMeshVertexSize));
     }
     const DS_Frame::Sphere sphere{model_.Radius(), model_.Centre().x, model_.Centre().y, model_.Centre().z};
     model_.SetBoundingSphere(sphere);

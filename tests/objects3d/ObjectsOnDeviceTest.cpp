@@ -289,6 +289,82 @@ TEST_F(ObjectsOnDevice, FallingLeavesTurnAboutTheirCentres) {
     EXPECT_GT(leafPixels, 1000u) << "leaves in their picture's colours";
 }
 
+// The falling objects' own records name their module's resource first, then carry bytes, then
+// a path. The module is the built common resources (beside the test program's working folder):
+// mesh 70 is the clock, picture 5 the 1024 × 640 background; the leaf picture is 128 × 128.
+TEST_F(ObjectsOnDevice, FallingObjectRecordsTakeTheModuleThenTheBytesThenTheFile) {
+    const auto moduleOnly = [](int32_t id, const wchar_t* module = L"common_res.dll") {
+        ResourceRecord record;
+        record.id = id;
+        record.module = module;
+        return record;
+    };
+    const auto withBytes = [](ResourceRecord record, const char* file) {
+        const ResourceRecord bytes = RecordOf(file);
+        record.data = RecordBytes::CopyOf(bytes.data.get(), static_cast<size_t>(bytes.size));
+        record.size = bytes.size;
+        record.path = bytes.path;
+        return record;
+    };
+    ResourceRecord fileOnly;
+    fileOnly.path = SourcePath("scenes/media/autumn_leaf.png");
+    const struct Case {
+        const char* what;
+        ResourceRecord mesh, texture;
+        UINT textureWidth;  // 0: no texture
+    } cases[] = {
+        {"module resources alone", moduleOnly(70), moduleOnly(5), 1024},
+        {"the module before the bytes", withBytes(moduleOnly(70), "scenes/media/leaf.x"),
+         withBytes(moduleOnly(5), "scenes/media/autumn_leaf.png"), 1024},
+        {"the bytes where the module lacks the id", withBytes(moduleOnly(9999), "scenes/media/leaf.x"),
+         withBytes(moduleOnly(9999), "scenes/media/autumn_leaf.png"), 128},
+        {"the bytes where the module is missing", withBytes(moduleOnly(70, L"missing_res.dll"), "scenes/media/leaf.x"),
+         withBytes(moduleOnly(5, L"missing_res.dll"), "scenes/media/autumn_leaf.png"), 128},
+        {"the file at the path", RecordOf("scenes/media/leaf.x"), fileOnly, 128},
+        {"a module id nothing supplies", moduleOnly(9999), moduleOnly(9999), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DS_3D_in_2D_array_Constructor leaves;
+        leaves.Count().Set(4);
+        leaves.MeshRecord() = c.mesh;
+        leaves.TextureRecord() = c.texture;
+        leaves.Flow().size.Set(200);
+        auto object = leaves.CreateRenderObject();
+        auto& array = static_cast<DS_3D_in_2D_array&>(*object);
+        EXPECT_EQ(array.Model().HasGeometry(), c.textureWidth != 0);
+        IDirect3DTexture9* texture = array.Model().Texture();
+        ASSERT_EQ(texture != nullptr, c.textureWidth != 0);
+        if (!texture) continue;
+        D3DSURFACE_DESC desc{};
+        ASSERT_TRUE(SUCCEEDED(texture->GetLevelDesc(0, &desc)));
+        EXPECT_EQ(desc.Width, c.textureWidth);
+    }
+
+    // Module picture 5 on the module's clock mesh: the falling clocks show the background's
+    // colours, not a white untextured mesh.
+    DS_3D_in_2D_array_Constructor clocks;
+    clocks.Count().Set(12);
+    clocks.MeshRecord() = moduleOnly(70);
+    clocks.TextureRecord() = moduleOnly(5);
+    clocks.Flow().size.Set(260);
+    clocks.Flow().direction.Set(270);
+    auto object = clocks.CreateRenderObject();
+    for (int frame = 0; frame < 10; ++frame) object->Advance(frame / 30.0f);
+    EXPECT_TRUE(SUCCEEDED(device_.device()->BeginScene()));
+    device_.device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    object->Draw(*layer_);
+    device_.device()->EndScene();
+    device_.SaveBackBuffer(gwtest::ArtefactPath(L"objects3d_module_records.png"));
+    const std::vector<uint32_t> pixels = device_.ReadBackBuffer();
+    auto isWhite = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
+    auto isDrawn = [](uint32_t c) { return (c & 0xFFFFFFu) != 0; };
+    const size_t drawn = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), isDrawn));
+    const size_t white = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), isWhite));
+    EXPECT_GT(drawn, 2000u) << "the clocks are drawn";
+    EXPECT_LT(white, drawn / 20) << "in the picture's colours";
+}
+
 TEST_F(ObjectsOnDevice, AMalformedMeshLeavesTheObjectEmptyAndDrawingSafe) {
     DS_3D_in_2D_array_Constructor leaves;
     leaves.Count().Set(3);
