@@ -11,6 +11,7 @@
 #include "platform/GlyphFont.h"
 #include "platform/PictureTexture.h"
 #include "platform/Effect.h"
+#include "platform/EffectLog.h"
 #include "platform/OwnResourceTexture.h"
 
 using Microsoft::WRL::ComPtr;
@@ -352,15 +353,52 @@ const ResourceRecord* DS_DocResManager::RecordFor(const LinkKey& link) {
     return &RecordsFetchedFromModule(link, L"DDS").front();
 }
 
+namespace {
+
+// A link's path for the effect log: its ASCII characters, '?' for the others.
+std::string NarrowForLog(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+}  // namespace
+
 std::shared_ptr<Effect> DS_DocResManager::EffectFor(const LinkKey& link) {
     if (auto it = effects_.find(link); it != effects_.end()) return it->second;
     const RecordList& records = RecordsFetchedFromModule(link, MAKEINTRESOURCEW(10));
     std::shared_ptr<Effect> effect;
     const ResourceRecord& source = records.front();
-    if (source.data && source.size > 0 && Device())
+    if (source.data && source.size > 0 && Device()) {
         effect = CreateEffectFromSource(Device(), source.data.get(), ByteCount(source));
+        if (!effect) effect = OwnEffectInstead(link);
+    }
     // A source that does not compile is remembered as none, not compiled again on every request.
     effects_[link] = effect;
+    return effect;
+}
+
+std::shared_ptr<Effect> DS_DocResManager::OwnEffectInstead(const LinkKey& link) {
+    std::string name = "(";
+    name += NarrowForLog(link.path);
+    name += ", ";
+    name += std::to_string(link.stamp);
+    name += ")";
+    // Only a resource id can name one of the program's own effects (a file's stamp is a time).
+    const bool resourceId = KindOf(link) != LinkKind::File && link.stamp > 0 && link.stamp <= 0xFFFF;
+    const ModuleResourceBytes own = resourceId ? FindModuleResource(GetModuleHandleW(nullptr), static_cast<int>(link.stamp),
+                                                                    MAKEINTRESOURCEW(10))
+                                               : ModuleResourceBytes{};
+    // The program's own source for the id is what the document failed with when it came from there.
+    const ResourceRecord& failed = recordStore_[link].front();
+    if (!own.data || own.size == 0 || own.data == static_cast<const void*>(failed.data.get())) {
+        EffectLog::Write("effect " + name + ": its source does not compile, and the program has no effect of its own for it");
+        return nullptr;
+    }
+    std::shared_ptr<Effect> effect = CreateEffectFromSource(Device(), own.data, own.size);
+    EffectLog::Write("effect " + name + ": its source does not compile; " +
+                     (effect ? "the program's own effect " + std::to_string(link.stamp) + " is used instead"
+                             : std::string("the program's own effect of that id does not compile either")));
     return effect;
 }
 

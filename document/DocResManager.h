@@ -141,6 +141,9 @@ private:
     void DecodeIfUndecoded(const LinkKey& link);
     void DecodeGuidImage(const GUID& guid);
     void ShowDefaultTexture(TextureSet& set);
+    // For an effect whose source does not compile: the program's own effect of the link's id,
+    // where it has one (logged either way).
+    std::shared_ptr<Effect> OwnEffectInstead(const LinkKey& link);
     LinkKey LinkForRecord(const ResourceRecord& record) const;
     // Adds (id = stamp, module = path) to the link's empty record store entry with the bytes of
     // the module's resource of the given type.

@@ -16,6 +16,7 @@
 #include "document/StreamWriter.h"
 #include "params/FontMediaParam.h"
 #include "platform/Effect.h"
+#include "platform/EffectLog.h"
 #include "tests/platform/PictureBytes.h"
 #include "tests/support/RoundTrip.h"
 #include "tests/support/TestDevice.h"
@@ -342,6 +343,35 @@ TEST(DocResManager, MeshesAndEffectsFromTheDocumentsOwnRecords) {
     ASSERT_FALSE(mesh.Empty());
     EXPECT_EQ(12u, mesh.faceCount);
     EXPECT_TRUE(manager->EffectFor({kAbsentModule, 78})) << "the document's copy of a common effect";
+}
+
+// An embedded effect source the effect runtime cannot compile gives way to the program's own
+// effect of the same id (its RT_RCDATA 78, the pattern brush), and the log says which; where the
+// program has none, or the link is a file's, there is no effect and the log says that.
+TEST(DocResManager, AnEmbeddedEffectThatDoesNotCompileGivesWayToTheProgramsOwn) {
+    TestDevice device;
+    ASSERT_TRUE(device.ok());
+    const std::string broken = "float Level = ;\ntechnique Main { pass { AlphaBlendEnable = \n";
+    const Bytes source(broken.begin(), broken.end());
+    SectionBody body;
+    body.tableC.push_back({LinkKey{L"C:\\fx\\mine.fx", 78}, {FileRecord(L"C:\\fx\\mine.fx", source)}});
+    body.tableC.push_back({LinkKey{kAbsentModule, 78}, {FileRecord(L"", source, 78, kAbsentModule)}});
+    body.tableC.push_back({LinkKey{kAbsentModule, 9999}, {FileRecord(L"", source, 9999, kAbsentModule)}});
+    auto manager = ReadManager(body.Write(2), device.device());
+
+    EffectLog::Clear();
+    auto effect = manager->EffectFor({kAbsentModule, 78});
+    ASSERT_TRUE(effect) << "the program's own pattern brush";
+    EXPECT_TRUE(SUCCEEDED(effect->SetTechnique("MainFX")));
+    EXPECT_TRUE(EffectLog::Contains("effect (glimmerwick_absent_res.dll, 78): its source does not compile; the "
+                                    "program's own effect 78 is used instead"));
+    EXPECT_EQ(effect, manager->EffectFor({kAbsentModule, 78})) << "made once";
+
+    EffectLog::Clear();
+    EXPECT_FALSE(manager->EffectFor({kAbsentModule, 9999}));
+    EXPECT_TRUE(EffectLog::Contains("effect (glimmerwick_absent_res.dll, 9999): its source does not compile, and the "
+                                    "program has no effect of its own for it"));
+    EXPECT_FALSE(manager->EffectFor({L"C:\\fx\\mine.fx", 78})) << "a file's stamp names no effect of the program";
 }
 
 TEST(DocResManager, FontRequestedTwiceLeavesOneFont) {
