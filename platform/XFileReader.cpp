@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -363,6 +368,8 @@ private:
             NormalsBody(*owner, depth);
         } else if (type == "MeshTextureCoords" && owner) {
             TexcoordsBody(*owner, depth);
+        } else if (type == "DeclData" && owner) {
+            DeclDataBody(*owner, depth);
         } else if (type == "MeshMaterialList" && owner) {
             MaterialListBody(*owner, depth);
         } else if (type == "Material") {
@@ -502,6 +509,70 @@ private:
         SkipChildren(depth);
     }
 
+    // Vertex data in a declaration's layout: per vertex, its elements in order, each a whole
+    // number of DWORDs. Texture coordinate set 0 is taken from it (as two floats, or two
+    // half floats); the other elements are skipped.
+    void DeclDataBody(StoredMesh& mesh, int depth) {
+        const uint32_t elementCount = ReadCount();
+        struct Element {
+            uint32_t type, usage, usageIndex;
+        };
+        std::vector<Element> elements(elementCount);
+        uint32_t stride = 0;  // DWORDs a vertex
+        uint32_t texcoordOffset = 0;
+        const Element* texcoords = nullptr;
+        for (Element& e : elements) {
+            e.type = ReadInteger();
+            ReadInteger();  // method
+            e.usage = ReadInteger();
+            e.usageIndex = ReadInteger();
+            const uint32_t size = DeclTypeDwords(e.type);
+            if (size == 0) Fail(XFileError::Malformed, "a declaration element of unknown type " + std::to_string(e.type));
+            if (e.usage == kUsageTexcoord && e.usageIndex == 0 && !texcoords &&
+                (e.type == kDeclFloat2 || e.type == kDeclFloat16x2)) {
+                texcoords = &e;
+                texcoordOffset = stride;
+            }
+            stride += size;
+        }
+        const uint32_t dwordCount = ReadCount();
+        if (static_cast<uint64_t>(stride) * mesh.positions.size() != dwordCount)
+            Fail(XFileError::Malformed, "the declaration data do not match the vertices");
+        std::vector<uint32_t> data(dwordCount);
+        for (uint32_t& value : data) value = ReadInteger();
+        if (texcoords) {
+            mesh.texcoords.resize(mesh.positions.size());
+            for (size_t v = 0; v < mesh.positions.size(); ++v) {
+                const uint32_t* at = data.data() + v * stride + texcoordOffset;
+                if (texcoords->type == kDeclFloat2) {
+                    std::memcpy(&mesh.texcoords[v][0], at, 4);
+                    std::memcpy(&mesh.texcoords[v][1], at + 1, 4);
+                } else {
+                    mesh.texcoords[v][0] = HalfToFloat(static_cast<uint16_t>(at[0] & 0xFFFF));
+                    mesh.texcoords[v][1] = HalfToFloat(static_cast<uint16_t>(at[0] >> 16));
+                }
+            }
+        }
+        SkipChildren(depth);
+    }
+
+    static constexpr uint32_t kDeclFloat2 = 1, kDeclFloat16x2 = 15, kUsageTexcoord = 5;
+
+    // The size in DWORDs of a declaration type (D3DDECLTYPE), 0 for an unknown one.
+    static uint32_t DeclTypeDwords(uint32_t type) {
+        static constexpr uint32_t sizes[] = {1, 2, 3, 4, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 2};
+        return type < std::size(sizes) ? sizes[type] : 0;
+    }
+
+    static float HalfToFloat(uint16_t half) {
+        const uint32_t sign = (half >> 15) & 1, exponent = (half >> 10) & 0x1F, mantissa = half & 0x3FF;
+        float value;
+        if (exponent == 0) value = std::ldexp(static_cast<float>(mantissa), -24);
+        else if (exponent == 31) value = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        else value = std::ldexp(static_cast<float>(mantissa | 0x400), static_cast<int>(exponent) - 25);
+        return sign ? -value : value;
+    }
+
     void MaterialListBody(StoredMesh& mesh, int depth) {
         const uint32_t materialCount = ReadCount();
         const uint32_t indexCount = ReadCount();
@@ -575,17 +646,6 @@ private:
                     v.x = pos[0] * m[0] + pos[1] * m[4] + pos[2] * m[8] + m[12];
                     v.y = pos[0] * m[1] + pos[1] * m[5] + pos[2] * m[9] + m[13];
                     v.z = pos[0] * m[2] + pos[1] * m[6] + pos[2] * m[10] + m[14];
-                    if (withNormals) {
-                        const auto& nv = mesh.normals[n];
-                        float nx = nv[0] * m[0] + nv[1] * m[4] + nv[2] * m[8];
-                        float ny = nv[0] * m[1] + nv[1] * m[5] + nv[2] * m[9];
-                        float nz = nv[0] * m[2] + nv[1] * m[6] + nv[2] * m[10];
-                        const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-                        if (length > 0) {
-                            nx /= length, ny /= length, nz /= length;
-                        }
-                        v.nx = nx, v.ny = ny, v.nz = nz;
-                    }
                     if (!mesh.texcoords.empty()) {
                         v.u = mesh.texcoords[p][0];
                         v.v = mesh.texcoords[p][1];
@@ -604,31 +664,47 @@ private:
                 faceMaterial_.push_back(materialBase + material);
             }
         }
-        if (!withNormals) ComputeNormals(firstVertex);
+        // The file's normals only tell which corners of a position are separate vertices; the
+        // normals themselves are computed from the faces, as the meshes were made to be drawn.
+        ComputeNormals(firstVertex);
     }
 
-    // Smooth normals for the vertices from firstVertex on: the sum of the adjacent faces'
-    // normals weighted by their areas, made unit length.
+    // Normals for the vertices from firstVertex on: the unit normals of the faces that reference
+    // each vertex, weighted by the face's angle at that corner, summed and made unit length (a
+    // position split into several vertices gets one normal per vertex, from its own faces).
     void ComputeNormals(size_t firstVertex) {
         auto& v = result_.vertices;
+        for (size_t k = firstVertex; k < v.size(); ++k) v[k].nx = v[k].ny = v[k].nz = 0.0f;
+        const auto sub = [&](uint16_t to, uint16_t from) {
+            return std::array<double, 3>{double(v[to].x) - v[from].x, double(v[to].y) - v[from].y, double(v[to].z) - v[from].z};
+        };
+        const auto length = [](const std::array<double, 3>& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
         for (size_t i = 0; i + 2 < result_.indices.size(); i += 3) {
-            const uint16_t a = result_.indices[i], b = result_.indices[i + 1], c = result_.indices[i + 2];
-            if (a < firstVertex) continue;
-            const float e1[3] = {v[b].x - v[a].x, v[b].y - v[a].y, v[b].z - v[a].z};
-            const float e2[3] = {v[c].x - v[a].x, v[c].y - v[a].y, v[c].z - v[a].z};
-            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-            for (uint16_t k : {a, b, c}) {
-                v[k].nx += n[0];
-                v[k].ny += n[1];
-                v[k].nz += n[2];
+            const uint16_t corner[3] = {result_.indices[i], result_.indices[i + 1], result_.indices[i + 2]};
+            if (corner[0] < firstVertex) continue;
+            const auto e1 = sub(corner[1], corner[0]), e2 = sub(corner[2], corner[0]);
+            std::array<double, 3> n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const double nl = length(n);
+            if (nl <= 0.0) continue;  // a degenerate face has no direction
+            for (double& c : n) c /= nl;
+            for (int k = 0; k < 3; ++k) {
+                const auto a = sub(corner[(k + 1) % 3], corner[k]), b = sub(corner[(k + 2) % 3], corner[k]);
+                const double la = length(a), lb = length(b);
+                if (la <= 0.0 || lb <= 0.0) continue;
+                const double cosine = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
+                const double angle = std::acos(cosine);
+                XMeshVertex& target = v[corner[k]];
+                target.nx += static_cast<float>(n[0] * angle);
+                target.ny += static_cast<float>(n[1] * angle);
+                target.nz += static_cast<float>(n[2] * angle);
             }
         }
         for (size_t k = firstVertex; k < v.size(); ++k) {
-            const float length = std::sqrt(v[k].nx * v[k].nx + v[k].ny * v[k].ny + v[k].nz * v[k].nz);
-            if (length > 0) {
-                v[k].nx /= length;
-                v[k].ny /= length;
-                v[k].nz /= length;
+            const float l = std::sqrt(v[k].nx * v[k].nx + v[k].ny * v[k].ny + v[k].nz * v[k].nz);
+            if (l > 0) {
+                v[k].nx /= l;
+                v[k].ny /= l;
+                v[k].nz /= l;
             }
         }
     }
@@ -658,6 +734,72 @@ private:
     std::map<std::string, XMeshMaterial> namedMaterials_;
 };
 
+// Compressed images ("tzip", "bzip"): after the 16-byte header, the size of the whole
+// uncompressed image (header included), then blocks of: uncompressed size (16 bits),
+// compressed size (16 bits, counting the "CK" that opens the block) and the block, a deflate
+// stream that may refer back to everything uncompressed before it (up to 32 KiB).
+constexpr size_t kMaxUncompressedBytes = 64u << 20;
+constexpr size_t kDeflateWindow = 32768;
+
+bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& message) {
+    out.clear();
+    if (size < 20) {
+        message = "a compressed image without its size";
+        return false;
+    }
+    uint32_t total;
+    std::memcpy(&total, data + 16, 4);
+    if (total < 16 || total - 16 > kMaxUncompressedBytes) {
+        message = "a compressed image of implausible size " + std::to_string(total);
+        return false;
+    }
+    const size_t wanted = total - 16;
+    out.reserve(wanted);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        message = "no decompressor";
+        return false;
+    }
+    size_t pos = 20;
+    bool ok = true;
+    while (ok && out.size() < wanted) {
+        if (size - pos < 4) {
+            message = "the compressed image ends before its size is reached";
+            ok = false;
+            break;
+        }
+        uint16_t plain, packed;
+        std::memcpy(&plain, data + pos, 2);
+        std::memcpy(&packed, data + pos + 2, 2);
+        pos += 4;
+        if (packed < 2 || size - pos < packed || data[pos] != 'C' || data[pos + 1] != 'K' || plain == 0 ||
+            plain > wanted - out.size()) {
+            message = "a damaged compressed block";
+            ok = false;
+            break;
+        }
+        inflateReset(&z);
+        if (!out.empty()) {
+            const size_t history = std::min(out.size(), kDeflateWindow);
+            inflateSetDictionary(&z, out.data() + out.size() - history, static_cast<uInt>(history));
+        }
+        const size_t start = out.size();
+        out.resize(start + plain);
+        z.next_in = const_cast<Bytef*>(data + pos + 2);
+        z.avail_in = packed - 2u;
+        z.next_out = out.data() + start;
+        z.avail_out = plain;
+        const int result = inflate(&z, Z_FINISH);
+        if ((result != Z_STREAM_END && result != Z_BUF_ERROR && result != Z_OK) || z.avail_out != 0) {
+            message = "a compressed block does not decompress to its size";
+            ok = false;
+        }
+        pos += packed;
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
 }  // namespace
 
 XFileResult ReadXFileMesh(const void* data, size_t size) {
@@ -670,10 +812,17 @@ XFileResult ReadXFileMesh(const void* data, size_t size) {
     }
     const std::string format(reinterpret_cast<const char*>(bytes + 8), 4);
     const std::string floats(reinterpret_cast<const char*>(bytes + 12), 4);
-    if (format == "tzip" || format == "bzip") {
-        result.error = XFileError::Compressed;
-        result.message = "compressed .x images are not supported";
-        return result;
+    if ((format == "tzip" || format == "bzip") && (floats == "0032" || floats == "0064")) {
+        // The uncompressed image is the same header naming the plain encoding, then the body.
+        std::vector<uint8_t> image(bytes, bytes + 16);
+        std::memcpy(image.data() + 8, format == "tzip" ? "txt " : "bin ", 4);
+        std::vector<uint8_t> body;
+        if (!Inflate(bytes, size, body, result.message)) {
+            result.error = XFileError::Compressed;
+            return result;
+        }
+        image.insert(image.end(), body.begin(), body.end());
+        return ReadXFileMesh(image.data(), image.size());
     }
     if ((format != "txt " && format != "bin ") || (floats != "0032" && floats != "0064")) {
         result.error = XFileError::NotAnXFile;

@@ -1,8 +1,9 @@
 #pragma once
-// Reads the geometry of a DirectX .x file image (text or binary encoding, 32- or 64-bit floats,
-// with or without template declarations) into triangles of position, normal and one texture
-// coordinate pair. Every mesh of the file is taken, frames' transformation matrices applied,
-// polygons split into fans, faces grouped by material. Nothing is read outside the image: a
+// Reads the geometry of a DirectX .x file image (text or binary encoding, either of them
+// compressed, 32- or 64-bit floats, with or without template declarations) into triangles of
+// position, normal and one texture coordinate pair (from MeshTextureCoords or a DeclData
+// element). Normals are computed from the faces. Every mesh of the file is taken, frames'
+// transformation matrices applied, polygons split into fans, faces grouped by material. Nothing is read outside the image: a
 // malformed or truncated file gives an error and no geometry.
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ struct XMeshData {
 enum class XFileError {
     None,
     NotAnXFile,    // no "xof " header or an unknown encoding
-    Compressed,    // "tzip"/"bzip" images are not supported
+    Compressed,    // a "tzip"/"bzip" image whose compressed blocks are damaged
     Truncated,     // the image ends inside a token, a list or an object
     Malformed,     // tokens out of place, counts that do not match, indices out of range
     TooLarge,      // more vertices than 16-bit indices can address

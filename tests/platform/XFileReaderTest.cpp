@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/MeshEntry.h"
 #include "platform/XFileReader.h"
 #include "tests/platform/XFileFixtures.h"
@@ -304,4 +306,160 @@ TEST(MeshEntry, BuildsBuffersOfTheRequestedStride) {
     const std::string broken = quads.substr(0, quads.size() / 2);
     EXPECT_TRUE(BuildMeshFromMemory(device.device(), broken.data(), broken.size(), 32).Empty());
     EXPECT_TRUE(BuildMeshFromFile(device.device(), L"C:\\no\\such\\mesh.x", 32).Empty());
+}
+
+namespace {
+
+// The unit normal of a triangle as the reader orients it: (b − a) × (c − a).
+std::array<double, 3> FaceNormal(const XMeshVertex& a, const XMeshVertex& b, const XMeshVertex& c) {
+    const double e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    std::array<double, 3> n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double& v : n) v /= l;
+    return n;
+}
+
+// The DWORD holding a float's bits, as DeclData stores its data.
+uint32_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+}  // namespace
+
+TEST(XFileReader, NormalsComeFromTheFacesWhateverTheFileSays) {
+    // One normal per side, all six pointing up: the corners still split per side (24 vertices),
+    // but every vertex gets its side's own normal.
+    const std::string cube = std::string("Mesh cube {\n") + xfixture::CubeBody() +
+                             " MeshNormals { 6; 0;1;0;, 0;1;0;, 0;1;0;, 0;1;0;, 0;1;0;, 0;1;0;;\n"
+                             "  12; 3;0,0,0;, 3;0,0,0;, 3;1,1,1;, 3;1,1,1;, 3;2,2,2;, 3;2,2,2;,\n"
+                             "  3;3,3,3;, 3;3,3,3;, 3;4,4,4;, 3;4,4,4;, 3;5,5,5;, 3;5,5,5;; }\n}\n";
+    const XFileResult result = ReadGuarded(Bytes(Text(cube, false)));
+    ASSERT_TRUE(result.ok()) << result.message;
+    const XMeshData& mesh = result.mesh;
+    EXPECT_EQ(24u, mesh.vertices.size());
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        const XMeshVertex* corner[3] = {&mesh.vertices[mesh.indices[f * 3]], &mesh.vertices[mesh.indices[f * 3 + 1]],
+                                        &mesh.vertices[mesh.indices[f * 3 + 2]]};
+        const auto n = FaceNormal(*corner[0], *corner[1], *corner[2]);
+        for (const XMeshVertex* v : corner) {
+            EXPECT_NEAR(n[0], v->nx, 1e-5) << "face " << f;
+            EXPECT_NEAR(n[1], v->ny, 1e-5) << "face " << f;
+            EXPECT_NEAR(n[2], v->nz, 1e-5) << "face " << f;
+        }
+    }
+}
+
+TEST(XFileReader, ASharedVertexWeighsItsFacesByTheirAnglesAtIt) {
+    // Vertex 0 is shared by a right-angled triangle of area 5 in the z = 0 plane and a thin one
+    // of area 5 (about 5.7 degrees at the vertex) in the x = 0 plane.
+    const std::string body = "Mesh corner {\n 5;\n 0;0;0;, 0;1;0;, 10;0;0;, 0;10;1;, 0;10;0;;\n"
+                             " 2;\n 3;0,1,2;, 3;0,3,4;;\n}\n";
+    const XFileResult result = ReadGuarded(Bytes(Text(body, false)));
+    ASSERT_TRUE(result.ok()) << result.message;
+    const XMeshData& mesh = result.mesh;
+    ASSERT_EQ(5u, mesh.vertices.size());
+    const auto& v = mesh.vertices;
+    const auto n1 = FaceNormal(v[0], v[1], v[2]), n2 = FaceNormal(v[0], v[3], v[4]);
+    const double angle1 = 3.14159265358979 / 2, angle2 = std::atan2(1.0, 10.0);
+    std::array<double, 3> expected;
+    for (int k = 0; k < 3; ++k) expected[k] = angle1 * n1[k] + angle2 * n2[k];
+    const double l = std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
+    EXPECT_NEAR(expected[0] / l, v[0].nx, 1e-5);
+    EXPECT_NEAR(expected[1] / l, v[0].ny, 1e-5);
+    EXPECT_NEAR(expected[2] / l, v[0].nz, 1e-5);
+}
+
+TEST(XFileReader, TextureCoordinatesStoredAsDeclarationDataAreRead) {
+    // The quad strip without its MeshTextureCoords, with a declaration instead: a normal (three
+    // floats, usage 3), then texture set 0 (two floats, usage 5), both per vertex.
+    const float positions[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+    std::string data;
+    for (const auto& p : positions) {
+        for (float f : {0.0f, 0.0f, -1.0f, p[0] / 2, p[1]}) data += std::to_string(Bits(f)) + ",";
+    }
+    data.back() = ';';
+    const std::string body = "Mesh strip {\n 6;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 2.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, "
+                             "2.0;1.0;0.0;;\n 2;\n 4;0,3,4,1;, 4;1,4,5,2;;\n"
+                             " DeclData { 2; 2;0;3;0;, 1;0;5;0;; 30; " + data + "; }\n}\n";
+    const XFileResult result = ReadGuarded(Bytes(Text(body, false)));
+    ASSERT_TRUE(result.ok()) << result.message;
+    ASSERT_EQ(6u, result.mesh.vertices.size());
+    for (const XMeshVertex& v : result.mesh.vertices) {
+        EXPECT_FLOAT_EQ(v.x / 2, v.u);
+        EXPECT_FLOAT_EQ(v.y, v.v);
+    }
+    // Data that do not fit the vertices are refused.
+    const std::string wrong = "Mesh strip {\n 6;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 2.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, "
+                              "2.0;1.0;0.0;;\n 2;\n 4;0,3,4,1;, 4;1,4,5,2;;\n DeclData { 1; 1;0;5;0;; 2; 0,0;; }\n}\n";
+    EXPECT_EQ(XFileError::Malformed, ReadGuarded(Bytes(Text(wrong, false))).error);
+}
+
+namespace {
+
+// A compressed image of an uncompressed one: its header with the compressed encoding, the
+// whole image's size, then blocks of at most blockSize bytes, each deflated with the bytes
+// before it as history and opened by "CK".
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& plain, size_t blockSize) {
+    std::vector<uint8_t> out(plain.begin(), plain.begin() + 16);
+    std::memcpy(out.data() + 8, std::memcmp(plain.data() + 8, "txt ", 4) == 0 ? "tzip" : "bzip", 4);
+    const uint32_t total = static_cast<uint32_t>(plain.size());
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&total), reinterpret_cast<const uint8_t*>(&total) + 4);
+    for (size_t at = 16; at < plain.size(); at += blockSize) {
+        const size_t length = std::min(blockSize, plain.size() - at);
+        z_stream z{};
+        EXPECT_EQ(Z_OK, deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+        const size_t history = std::min<size_t>(at - 16, 32768);
+        if (history > 0) deflateSetDictionary(&z, plain.data() + at - history, static_cast<uInt>(history));
+        std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(length)) + 2);
+        packed[0] = 'C';
+        packed[1] = 'K';
+        z.next_in = const_cast<Bytef*>(plain.data() + at);
+        z.avail_in = static_cast<uInt>(length);
+        z.next_out = packed.data() + 2;
+        z.avail_out = static_cast<uInt>(packed.size() - 2);
+        EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+        packed.resize(packed.size() - z.avail_out);
+        deflateEnd(&z);
+        const uint16_t sizes[2] = {static_cast<uint16_t>(length), static_cast<uint16_t>(packed.size())};
+        out.insert(out.end(), reinterpret_cast<const uint8_t*>(sizes), reinterpret_cast<const uint8_t*>(sizes) + 4);
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XFileReader, CompressedImagesReadAsTheirPlainForms) {
+    const std::string cube = std::string("Mesh cube {\n") + xfixture::CubeBody() + "}\n";
+    const std::vector<uint8_t> text = Bytes(Text(cube, true));
+    const std::vector<uint8_t> binary = xfixture::BinaryCube(false, true);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> plain;
+        size_t blockSize;
+    } cases[] = {{"text in one block", text, 32768},
+                 {"text in blocks that refer back", text, 97},
+                 {"binary in blocks that refer back", binary, 61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XFileResult plain = ReadGuarded(c.plain);
+        ASSERT_TRUE(plain.ok()) << plain.message;
+        const std::vector<uint8_t> packed = Compressed(c.plain, c.blockSize);
+        const XFileResult read = ReadGuarded(packed);
+        ASSERT_TRUE(read.ok()) << XFileErrorName(read.error) << ": " << read.message;
+        EXPECT_EQ(TrianglesOf(plain.mesh), TrianglesOf(read.mesh));
+
+        // Damaged: a block without its signature, a block cut short, an image ending early.
+        std::vector<uint8_t> unsigned_ = packed;
+        unsigned_[24] = 'X';
+        EXPECT_EQ(XFileError::Compressed, ReadGuarded(unsigned_).error);
+        std::vector<uint8_t> flipped = packed;
+        flipped[26] ^= 0x55;
+        flipped[27] ^= 0xAA;
+        EXPECT_FALSE(ReadGuarded(flipped).ok());
+        const std::vector<uint8_t> cut(packed.begin(), packed.end() - 3);
+        EXPECT_EQ(XFileError::Compressed, ReadGuarded(cut).error);
+    }
 }
