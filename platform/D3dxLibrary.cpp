@@ -21,21 +21,12 @@ D3dxLibrary::D3dxLibrary(const wchar_t* dllName) {
     HMODULE m = module_.get();
     bool all = true;
     all &= Resolve(m, "D3DXCreateTextureFromFileInMemoryEx", createTextureFromFileInMemoryEx_);
-    all &= Resolve(m, "D3DXCreateTextureFromFileExW", createTextureFromFileExW_);
-    all &= Resolve(m, "D3DXCreateTexture", createTexture_);
     all &= Resolve(m, "D3DXLoadSurfaceFromSurface", loadSurfaceFromSurface_);
     all &= Resolve(m, "D3DXCreateFontW", createFontW_);
-    all &= Resolve(m, "D3DXLoadMeshFromXW", loadMeshFromXW_);
-    all &= Resolve(m, "D3DXLoadMeshFromXInMemory", loadMeshFromXInMemory_);
-    all &= Resolve(m, "D3DXComputeNormals", computeNormals_);
     all &= Resolve(m, "D3DXComputeBoundingSphere", computeBoundingSphere_);
     all &= Resolve(m, "D3DXGetFVFVertexSize", getFVFVertexSize_);
     all &= Resolve(m, "D3DXAssembleShader", assembleShader_);
     all &= Resolve(m, "D3DXCreateEffect", createEffect_);
-    all &= Resolve(m, "D3DXCreateBuffer", createBuffer_);
-    // Optional: the program runs without them.
-    Resolve(m, "D3DXSaveSurfaceToFileW", saveSurfaceToFileW_);
-    Resolve(m, "D3DXCompileShader", compileShader_);
     available_ = all;
 }
 
@@ -48,12 +39,10 @@ HRESULT D3dxLibrary::LoadStatus() const {
     return available_ ? S_OK : SAVER_E_NODIRECT3D;
 }
 
-// A required entry is only called when the whole library is available, so that a half-present
-// DLL behaves exactly like a missing one; optional entries are checked on their own.
+// An entry is only called when the whole library is available, so that a half-present DLL
+// behaves exactly like a missing one.
 #define GW_CALL_REQUIRED(entry, ...) \
     return (available_ && entry) ? entry(__VA_ARGS__) : D3DERR_NOTAVAILABLE
-#define GW_CALL_OPTIONAL(entry, ...) \
-    return entry ? entry(__VA_ARGS__) : D3DERR_NOTAVAILABLE
 
 HRESULT D3dxLibrary::CreateTextureFromFileInMemoryEx(
     IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height, UINT mipLevels,
@@ -61,23 +50,6 @@ HRESULT D3dxLibrary::CreateTextureFromFileInMemoryEx(
     D3DXIMAGE_INFO* info, PALETTEENTRY* palette, IDirect3DTexture9** texture) const {
     GW_CALL_REQUIRED(createTextureFromFileInMemoryEx_, device, data, size, width, height,
                      mipLevels, usage, format, pool, filter, mipFilter, colorKey, info, palette,
-                     texture);
-}
-
-HRESULT D3dxLibrary::CreateTextureFromFileExW(IDirect3DDevice9* device, const wchar_t* path,
-                                              UINT width, UINT height, UINT mipLevels, DWORD usage,
-                                              D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                              DWORD mipFilter, D3DCOLOR colorKey,
-                                              D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
-                                              IDirect3DTexture9** texture) const {
-    GW_CALL_REQUIRED(createTextureFromFileExW_, device, path, width, height, mipLevels, usage,
-                     format, pool, filter, mipFilter, colorKey, info, palette, texture);
-}
-
-HRESULT D3dxLibrary::CreateTexture(IDirect3DDevice9* device, UINT width, UINT height,
-                                   UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                   IDirect3DTexture9** texture) const {
-    GW_CALL_REQUIRED(createTexture_, device, width, height, mipLevels, usage, format, pool,
                      texture);
 }
 
@@ -91,38 +63,12 @@ HRESULT D3dxLibrary::LoadSurfaceFromSurface(IDirect3DSurface9* destination,
                      sourcePalette, sourceRect, filter, colorKey);
 }
 
-HRESULT D3dxLibrary::SaveSurfaceToFileW(const wchar_t* path, D3DXIMAGE_FILEFORMAT format,
-                                        IDirect3DSurface9* surface, const PALETTEENTRY* palette,
-                                        const RECT* rect) const {
-    GW_CALL_OPTIONAL(saveSurfaceToFileW_, path, format, surface, palette, rect);
-}
-
 HRESULT D3dxLibrary::CreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT weight,
                                  UINT mipLevels, BOOL italic, DWORD charSet,
                                  DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily,
                                  const wchar_t* faceName, ID3DXFont** font) const {
     GW_CALL_REQUIRED(createFontW_, device, height, width, weight, mipLevels, italic, charSet,
                      outputPrecision, quality, pitchAndFamily, faceName, font);
-}
-
-HRESULT D3dxLibrary::LoadMeshFromXW(const wchar_t* path, DWORD options, IDirect3DDevice9* device,
-                                    ID3DXBuffer** adjacency, ID3DXBuffer** materials,
-                                    ID3DXBuffer** effectInstances, DWORD* materialCount,
-                                    ID3DXMesh** mesh) const {
-    GW_CALL_REQUIRED(loadMeshFromXW_, path, options, device, adjacency, materials,
-                     effectInstances, materialCount, mesh);
-}
-
-HRESULT D3dxLibrary::LoadMeshFromXInMemory(const void* data, DWORD size, DWORD options,
-                                           IDirect3DDevice9* device, ID3DXBuffer** adjacency,
-                                           ID3DXBuffer** materials, ID3DXBuffer** effectInstances,
-                                           DWORD* materialCount, ID3DXMesh** mesh) const {
-    GW_CALL_REQUIRED(loadMeshFromXInMemory_, data, size, options, device, adjacency, materials,
-                     effectInstances, materialCount, mesh);
-}
-
-HRESULT D3dxLibrary::ComputeNormals(ID3DXBaseMesh* mesh, const DWORD* adjacency) const {
-    GW_CALL_REQUIRED(computeNormals_, mesh, adjacency);
 }
 
 HRESULT D3dxLibrary::ComputeBoundingSphere(const D3DXVECTOR3* firstPosition, DWORD vertexCount,
@@ -141,14 +87,6 @@ HRESULT D3dxLibrary::AssembleShader(const char* source, UINT size, const D3DXMAC
     GW_CALL_REQUIRED(assembleShader_, source, size, defines, include, flags, shader, errors);
 }
 
-HRESULT D3dxLibrary::CompileShader(const char* source, UINT size, const D3DXMACRO* defines,
-                                   ID3DXInclude* include, const char* function,
-                                   const char* profile, DWORD flags, ID3DXBuffer** shader,
-                                   ID3DXBuffer** errors, ID3DXConstantTable** constants) const {
-    GW_CALL_OPTIONAL(compileShader_, source, size, defines, include, function, profile, flags,
-                     shader, errors, constants);
-}
-
 HRESULT D3dxLibrary::CreateEffect(IDirect3DDevice9* device, const void* source, UINT size,
                                   const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                                   ID3DXEffectPool* pool, ID3DXEffect** effect,
@@ -157,9 +95,4 @@ HRESULT D3dxLibrary::CreateEffect(IDirect3DDevice9* device, const void* source, 
                      errors);
 }
 
-HRESULT D3dxLibrary::CreateBuffer(DWORD size, ID3DXBuffer** buffer) const {
-    GW_CALL_REQUIRED(createBuffer_, size, buffer);
-}
-
 #undef GW_CALL_REQUIRED
-#undef GW_CALL_OPTIONAL

@@ -9,7 +9,7 @@
 // The Direct3D 9 utility library (d3dx9_43.dll), loaded at run time and only when something asks
 // for it: the program has its own pictures (PictureTexture), fonts (GlyphFont), shader assembler
 // (ShaderAssembler) and vertex helpers (VertexGeometry), and uses the library only as an optional
-// extra where it is installed (.x meshes, effect files in HLSL). Everything taken from the library
+// extra where it is installed (effect files in HLSL). Everything taken from the library
 // goes through the one process-wide instance; no other code links the library.
 //
 // Every wrapper has the library function's own signature. When the library is absent (or lacks
@@ -37,22 +37,10 @@ public:
                                             D3DFORMAT format, D3DPOOL pool, DWORD filter,
                                             DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                             PALETTEENTRY* palette, IDirect3DTexture9** texture) const;
-    HRESULT CreateTextureFromFileExW(IDirect3DDevice9* device, const wchar_t* path, UINT width,
-                                     UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                     D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                     D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
-                                     IDirect3DTexture9** texture) const;
-    HRESULT CreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture) const;
     HRESULT LoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTEENTRY* destPalette,
                                    const RECT* destRect, IDirect3DSurface9* source,
                                    const PALETTEENTRY* sourcePalette, const RECT* sourceRect,
                                    DWORD filter, D3DCOLOR colorKey) const;
-    // Optional entry (not needed to run): pictures of surfaces for diagnostics and tests.
-    HRESULT SaveSurfaceToFileW(const wchar_t* path, D3DXIMAGE_FILEFORMAT format,
-                               IDirect3DSurface9* surface, const PALETTEENTRY* palette,
-                               const RECT* rect) const;
 
     // Fonts.
     HRESULT CreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT weight,
@@ -60,16 +48,7 @@ public:
                         DWORD quality, DWORD pitchAndFamily, const wchar_t* faceName,
                         ID3DXFont** font) const;
 
-    // Meshes.
-    HRESULT LoadMeshFromXW(const wchar_t* path, DWORD options, IDirect3DDevice9* device,
-                           ID3DXBuffer** adjacency, ID3DXBuffer** materials,
-                           ID3DXBuffer** effectInstances, DWORD* materialCount,
-                           ID3DXMesh** mesh) const;
-    HRESULT LoadMeshFromXInMemory(const void* data, DWORD size, DWORD options,
-                                  IDirect3DDevice9* device, ID3DXBuffer** adjacency,
-                                  ID3DXBuffer** materials, ID3DXBuffer** effectInstances,
-                                  DWORD* materialCount, ID3DXMesh** mesh) const;
-    HRESULT ComputeNormals(ID3DXBaseMesh* mesh, const DWORD* adjacency) const;
+    // Geometry.
     HRESULT ComputeBoundingSphere(const D3DXVECTOR3* firstPosition, DWORD vertexCount, DWORD stride,
                                   D3DXVECTOR3* centre, float* radius) const;
     UINT GetFVFVertexSize(DWORD fvf) const;
@@ -78,15 +57,9 @@ public:
     HRESULT AssembleShader(const char* source, UINT size, const D3DXMACRO* defines,
                            ID3DXInclude* include, DWORD flags, ID3DXBuffer** shader,
                            ID3DXBuffer** errors) const;
-    // Optional entry: HLSL compiler for single shaders.
-    HRESULT CompileShader(const char* source, UINT size, const D3DXMACRO* defines,
-                          ID3DXInclude* include, const char* function, const char* profile,
-                          DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
-                          ID3DXConstantTable** constants) const;
     HRESULT CreateEffect(IDirect3DDevice9* device, const void* source, UINT size,
                          const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
                          ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors) const;
-    HRESULT CreateBuffer(DWORD size, ID3DXBuffer** buffer) const;
 
 private:
     struct ModuleDeleter {
@@ -97,18 +70,10 @@ private:
 
     // The library's entries, typed from the platform headers' declarations.
     decltype(&::D3DXCreateTextureFromFileInMemoryEx) createTextureFromFileInMemoryEx_ = nullptr;
-    decltype(&::D3DXCreateTextureFromFileExW) createTextureFromFileExW_ = nullptr;
-    decltype(&::D3DXCreateTexture) createTexture_ = nullptr;
     decltype(&::D3DXLoadSurfaceFromSurface) loadSurfaceFromSurface_ = nullptr;
-    decltype(&::D3DXSaveSurfaceToFileW) saveSurfaceToFileW_ = nullptr;
     decltype(&::D3DXCreateFontW) createFontW_ = nullptr;
-    decltype(&::D3DXLoadMeshFromXW) loadMeshFromXW_ = nullptr;
-    decltype(&::D3DXLoadMeshFromXInMemory) loadMeshFromXInMemory_ = nullptr;
-    decltype(&::D3DXComputeNormals) computeNormals_ = nullptr;
     decltype(&::D3DXComputeBoundingSphere) computeBoundingSphere_ = nullptr;
     decltype(&::D3DXGetFVFVertexSize) getFVFVertexSize_ = nullptr;
     decltype(&::D3DXAssembleShader) assembleShader_ = nullptr;
-    decltype(&::D3DXCompileShader) compileShader_ = nullptr;
     decltype(&::D3DXCreateEffect) createEffect_ = nullptr;
-    decltype(&::D3DXCreateBuffer) createBuffer_ = nullptr;
 };

@@ -84,8 +84,8 @@ TEST(D3dxLibrary, TexturesFromMemoryAndCopiesBetweenSurfaces) {
     EXPECT_TRUE(gwtest::ColorNear(0xff20c040, gwtest::TexelOf(source.Get(), 3, 3)));
 
     ComPtr<IDirect3DTexture9> target;
-    ASSERT_EQ(D3D_OK, library.CreateTexture(device.device(), 64, 64, 1, 0, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_MANAGED, target.GetAddressOf()));
+    ASSERT_EQ(D3D_OK, device.device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                     target.GetAddressOf(), nullptr));
     ComPtr<IDirect3DSurface9> from, to;
     source->GetSurfaceLevel(0, from.GetAddressOf());
     target->GetSurfaceLevel(0, to.GetAddressOf());
@@ -111,40 +111,6 @@ TEST(D3dxLibrary, FontDrawsText) {
     int lit = 0;
     for (uint32_t p : pixels) lit += gwtest::Green(p) > 128;
     EXPECT_GT(lit, 50);
-}
-
-TEST(D3dxLibrary, MeshFromMemoryWithNormalsAndBoundingSphere) {
-    gwtest::TestDevice device;
-    ASSERT_TRUE(device.ok());
-    const D3dxLibrary& library = D3dxLibrary::Process();
-    const char* x = gwtest::CubeXFile();
-    ComPtr<ID3DXMesh> mesh;
-    ComPtr<ID3DXBuffer> adjacency;
-    ASSERT_EQ(D3D_OK, library.LoadMeshFromXInMemory(x, static_cast<DWORD>(std::strlen(x)),
-                                                    D3DXMESH_SYSTEMMEM, device.device(),
-                                                    adjacency.GetAddressOf(), nullptr, nullptr,
-                                                    nullptr, mesh.GetAddressOf()));
-    EXPECT_EQ(8u, mesh->GetNumVertices());
-    EXPECT_EQ(12u, mesh->GetNumFaces());
-    ComPtr<ID3DXMesh> clone;
-    ASSERT_EQ(D3D_OK, mesh->CloneMeshFVF(D3DXMESH_SYSTEMMEM, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
-                                         device.device(), clone.GetAddressOf()));
-    EXPECT_EQ(D3D_OK, library.ComputeNormals(clone.Get(), nullptr));
-    void* vertices = nullptr;
-    ASSERT_EQ(D3D_OK, clone->LockVertexBuffer(D3DLOCK_READONLY, &vertices));
-    D3DXVECTOR3 centre;
-    float radius = 0;
-    EXPECT_EQ(D3D_OK, library.ComputeBoundingSphere(static_cast<D3DXVECTOR3*>(vertices), 8, 32,
-                                                    &centre, &radius));
-    // Normals of a cube corner point away from the centre along the diagonal.
-    const float* first = static_cast<const float*>(vertices);
-    float dot = first[0] * first[3] + first[1] * first[4] + first[2] * first[5];
-    clone->UnlockVertexBuffer();
-    EXPECT_NEAR(0.0f, centre.x, 1e-5f);
-    EXPECT_NEAR(0.0f, centre.y, 1e-5f);
-    EXPECT_NEAR(0.0f, centre.z, 1e-5f);
-    EXPECT_NEAR(std::sqrt(3.0f), radius, 1e-4f);
-    EXPECT_GT(dot, 1.0f);
 }
 
 TEST(D3dxLibrary, AssemblesAPixelShader) {
