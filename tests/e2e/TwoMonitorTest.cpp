@@ -9,10 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "document/DocResManager.h"
+#include "document/StreamWriter.h"
+#include "layers/Light2D.h"
+#include "objects3d/Array3DIn2D.h"
+#include "scene/SlideContainer.h"
+#include "scene/SlideShow.h"
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/ProgramResource.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/SaverCopy.h"
 #include "tests/e2e/StoredSettingOverride.h"
+#include "tests/particles/OldestFlow.h"
+#include "tests/platform/PictureBytes.h"
 
 namespace e2e {
 namespace {
@@ -187,6 +197,93 @@ TEST_F(TwoMonitors, SixPointerMovesOverTheBlackMonitorEndBoth) {
     // The same position again does not count; three more distinct ones make six.
     ASSERT_TRUE(moveTo(140, 100));
     for (int step = 0; step < 3; ++step) ASSERT_TRUE(moveTo(140, 130 + step * 20));
+    ExpectEndsWithoutWindows(saver);
+}
+
+// A document written the way an old authoring version wrote it: its flow's sprite part of the
+// first layout carries its picture inline (bright red), and its falling objects name their mesh
+// and picture as module resources alone (the common resources' clock and its ivory face, from
+// common_res.dll beside the saver). The background is a dark blue picture the document embeds.
+std::vector<uint8_t> OldDocument() {
+    const std::vector<uint8_t> blue = gwtest::SolidBmp(320, 200, 0x102040);
+    const std::vector<uint8_t> red = gwtest::SolidBmp(32, 32, 0xFF0000);
+    const auto record = [](const std::wstring& path, const std::vector<uint8_t>& bytes) {
+        ResourceRecord r;
+        r.path = path;
+        r.size = static_cast<int32_t>(bytes.size());
+        r.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
+        return r;
+    };
+    DS_DocResManager resources(nullptr);
+    const LinkKey background = resources.AddRecord(record(L"C:\\old\\night.bmp", blue));
+    resources.CollectForWriting(background);
+
+    DS_SlideShow_Light show;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->FadeIn().Store(0);
+    slide->FadeOut().Store(0);
+    slide->Display().Store(3600);
+    auto layer = std::make_shared<DS_2D_Light>();
+    layer->PictureLink().Assign(background);
+    slide->SetLayer(layer);
+    slide->VisualConstructors().push_back(
+        std::make_unique<gwtest::OldestFlow>(std::vector<ResourceRecord>{record(L"C:\\old\\red.bmp", red)}, 30, 24));
+    auto clocks = std::make_unique<DS_3D_in_2D_array_Constructor>();
+    clocks->Count().Set(8);
+    clocks->MeshRecord().module = clocks->TextureRecord().module = L"common_res.dll";
+    clocks->MeshRecord().id = 70;
+    clocks->TextureRecord().id = 71;
+    clocks->Flow().size.Set(70);
+    clocks->Flow().direction.Set(270);
+    clocks->Flow().speed.Set(10);
+    slide->VisualConstructors().push_back(std::move(clocks));
+    show.Slides().push_back(slide);
+
+    DS_IOF_W w;
+    w.WriteString(L"QRT v 4.0.0");
+    show.Write(w);
+    resources.Write(w);
+    return w.TakeBytes();
+}
+
+bool IsRed(uint32_t c) { return Red(c) > 200 && Green(c) < 70 && Blue(c) < 70; }
+bool Ivory(uint32_t c) { return Red(c) > 200 && Green(c) > 200 && Blue(c) > 160; }
+
+TEST_F(TwoMonitors, AnOldDocumentShowsItsInlinePicturesAndModuleMeshesOnBoth) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::wstring saverPath = folder.File(L"Old.scr");
+    ASSERT_TRUE(CopyFileW(BuiltSaverPath().c_str(), saverPath.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((BuildFolder() + L"\\common_res.dll").c_str(), folder.File(L"common_res.dll").c_str(), FALSE));
+    ASSERT_TRUE(ReplaceProgramResource(saverPath, L"DDS", 107, OldDocument()));
+
+    RunningProgram saver(saverPath, L"/s");
+    ASSERT_TRUE(saver.started());
+    const std::vector<HWND> windows = WaitForSaverWindows(saver, monitors_.size());
+    ExpectWindowsCoverTheMonitors(windows);
+    if (HasFatalFailure()) return;
+    const std::vector<RECT> monitors = monitors_;
+    const auto shows = [](const Picture& picture, const RECT& area) {
+        return CountWhere(picture, area, IsRed) > 2000 && CountWhere(picture, area, Ivory) > 500;
+    };
+    const Picture shot = WaitForScreen(saver, VirtualScreen, [&](const Picture& picture) {
+        for (const RECT& monitor : monitors)
+            if (!shows(picture, InShot(monitor))) return false;
+        return true;
+    }, kTwoScenesLimitMs);
+    shot.SavePng(ArtefactFor("desktop"));
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT area = InShot(monitors[i]);
+        EXPECT_GT(CountWhere(shot, area, IsRed), 2000u)
+            << "monitor " << i + 1 << ": the flow's inline picture";
+        EXPECT_GT(CountWhere(shot, area, Ivory), 500u) << "monitor " << i + 1 << ": the module's clock faces";
+    }
+
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = 'G';
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
     ExpectEndsWithoutWindows(saver);
 }
 

@@ -21,6 +21,7 @@
 #include "scene/SharedHandle.h"
 #include "scene/SlideContainer.h"
 #include "scene/SlideShow.h"
+#include "tests/particles/OldestFlow.h"
 #include "tests/platform/PictureBytes.h"
 #include "tests/support/RoundTrip.h"
 #include "tests/support/TestDevice.h"
@@ -212,48 +213,8 @@ TEST_F(SpritesOnLayer, FadingFlowDrawsItsShareOfSpritesWithScaledAlpha) {
     }
 }
 
-// A flow of version 1 whose sprite part (also version 1) carries its picture inline: the
-// given frames, half a second each, and an empty overlay; a sprite 60 pixels large that stays
-// where it is put.
-void WriteOldestFlow(DS_IOF_Virtual& w, const std::vector<ResourceRecord>& frames) {
-    DS_FlowConstructor values;
-    values.Count().Set(1);
-    values.SpriteSize().Set(60);
-    WriteClassHeader(w, L"DS_FlowConstructor", 1);
-    w.WriteUInt(0);     // direction
-    w.WriteUInt(0);     // wave amplitude
-    w.WriteUInt(0);     // wander frequency
-    w.WriteFloat(0.0f);  // speed: the sprite stays where it is put
-    WriteClassHeader(w, L"DS_BaseSpriteProp", 1);
-    gw::WriteSection(static_cast<const DS_ViewObjCtrl&>(values), w);
-    values.Count().Write(w);
-    values.Speed().Write(w);
-    values.SpriteSize().Write(w);
-    values.Transparency().Write(w);
-    values.Blend().Write(w);
-    values.Colour().Write(w);
-    for (float f : {0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) w.WriteFloat(f);  // blink rate, min, max; size range
-    w.WriteInt(static_cast<int32_t>(frames.size()));
-    for (const ResourceRecord& frame : frames) w.WriteRecord(frame);
-    w.WriteRecord(ResourceRecord{});  // no overlay
-    w.WriteUInt(1);      // sprite value A
-    w.WriteFloat(0.0f);  // sprite value B
-    w.WriteUInt(1);      // frame count
-    w.WriteFloat(0.0f);  // frames per second
-    w.WriteByte(0);      // strip flag
-    w.WriteInt(static_cast<int32_t>(frames.size()));
-    for (size_t i = 0; i < frames.size(); ++i) w.WriteFloat(0.5f);
-}
-
-// The same flow as a stored object of a slide.
-class OldestFlow : public DS_FlowConstructor {
-public:
-    explicit OldestFlow(std::vector<ResourceRecord> frames) : frames_(std::move(frames)) {}
-    void Write(DS_IOF_Virtual& stream) const override { WriteOldestFlow(stream, frames_); }
-
-private:
-    std::vector<ResourceRecord> frames_;
-};
+using gwtest::OldestFlow;
+using gwtest::WriteOldestFlow;
 
 TEST_F(SpritesOnLayer, OldestFlowLayoutShowsTheAnimatedPictureItCarried) {
     // Two frames of a tall picture: red, then blue.
