@@ -3,21 +3,18 @@
 #include <utility>
 
 #include "document/DocResManager.h"
+#include "document/FileLink.h"
 
 namespace {
 
 InlinePictures* g_loadingPictures = nullptr;
 
-LinkKey LinkDesignating(const ResourceRecord& first) {
-    if (first.id != 0) return LinkKey{first.module, first.id};
-    return LinkKey{first.path, NextRunTimeStamp()};
-}
-
 }  // namespace
 
 LinkKey InlinePictures::Add(std::vector<ResourceRecord> frames, std::vector<float> delays) {
     if (frames.empty()) return LinkKey{};
-    LinkKey link = LinkDesignating(frames.front());
+    // The link a record makes: (module, id), or its path and a run-time stamp.
+    LinkKey link = DS_FileLink3(frames.front()).Key();
     waiting_.push_back(Waiting{link, std::move(frames), std::move(delays)});
     return link;
 }
