@@ -21,6 +21,10 @@ inline constexpr const wchar_t* kDocumentHeader = L"QRT v 4.0.0";
 // Reads and parses a scene description. Syntax errors name the file, line and column.
 Json ParseSceneFile(const std::filesystem::path& file);
 
+// The "Document" member of an unpacked description (JsonDescription.h): the stored tables go to
+// `files` before any object is converted; returns the header string.
+std::wstring ApplyStoredDocument(const Json& document, EmbeddedFiles& files, PackContext& context);
+
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
@@ -32,10 +36,14 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
                                   std::set<std::filesystem::path>* namedFiles = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
     PackContext context{PackPlace(fileLabel), &files};
+    std::wstring header = kDocumentHeader;
+    if (description.is_object() && description.contains("Document")) {
+        header = ApplyStoredDocument(description["Document"], files, context);
+    }
     Root root;
-    ApplySection(description, root, context);
+    ApplySection(description, root, context, {"Document"});
     DS_IOF_W stream;
-    stream.WriteString(kDocumentHeader);
+    stream.WriteString(header);
     try {
         gw::WriteSection(root, stream);
     } catch (const std::logic_error& problem) {
