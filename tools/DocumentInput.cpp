@@ -202,7 +202,7 @@ std::vector<uint8_t> DocumentBytesOf(const std::filesystem::path& input) {
 }
 
 ReadSceneDocument ReadDocumentBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) throw DocumentReadError("the document is empty", 0);
+    if (bytes.empty()) throw DocumentReadError("the document is empty (at byte offset 0)", 0);
     ReadSceneDocument document;
     document.size = bytes.size();
     // Records refer to one shared copy of the bytes rather than each holding a copy.
@@ -215,7 +215,7 @@ ReadSceneDocument ReadDocumentBytes(const std::vector<uint8_t>& bytes) {
     ReadPart(stream, "resource manager", [&] {
         const ClassHeader header = ReadClassHeader(stream);
         document.resourceVersion = header.version;
-        document.resources.ReadBody(stream, header.version);
+        document.resources.ReadBody(stream, header.version, [&] { return stream.Offset(); });
     });
     document.endOfDocument = stream.Offset();
     for (const auto& [key, entry] : stream.Versions()) document.otherVersions.push_back(entry);

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -65,6 +66,7 @@ namespace gwpack {
 struct StoredTableEntry {
     LinkKey key;
     std::vector<ResourceRecord> records;
+    uint64_t offset = 0;  // where the entry starts in the document, when read from one
 };
 
 struct StoredDelayEntry {
@@ -80,8 +82,10 @@ struct StoredResources {
     std::vector<StoredTableEntry> files;         // table C (from version 2)
     std::vector<GuidImageEntry> objectPictures;  // table D (from version 3)
 
-    // The section body of the given version, as DS_DocResManager::ReadBody reads it.
-    void ReadBody(DS_IOF_Virtual& stream, int32_t version);
+    // The section body of the given version, as DS_DocResManager::ReadBody reads it. `where`,
+    // when given, tells the stream's offset, noted at every entry.
+    void ReadBody(DS_IOF_Virtual& stream, int32_t version, const std::function<uint64_t()>& where = {});
+    std::vector<uint64_t> objectPictureOffsets;  // one per objectPictures entry, when read
     // The tables a loaded manager holds (its pictures, once read, live in its record store:
     // every record-store entry with bytes that is not a table C entry counts as a picture).
     static StoredResources FromManager(const DS_DocResManager& manager);
@@ -346,6 +350,23 @@ Json WriteObjectAs(const Root& object, DescriptionContext& context) {
     return json;
 }
 
+// A freshly made object of each class, described: what a description that leaves every field
+// out gets.
+template <class Root>
+struct DefaultObjects {
+    using Write = Json (*)(DescriptionContext& context);
+    static std::map<std::wstring, Write>& Table() {
+        static std::map<std::wstring, Write> table;
+        return table;
+    }
+};
+
+template <class T, class Root>
+Json WriteDefaultObject(DescriptionContext& context) {
+    T fresh;
+    return WriteObjectAs<T, Root>(fresh, context);
+}
+
 }  // namespace description_detail
 
 template <class T>
@@ -451,6 +472,16 @@ template <class T, class Root>
 void RegisterObjectWriter() {
     description_detail::ObjectWriters<Root>::Table()[std::type_index(typeid(T))] =
         &description_detail::WriteObjectAs<T, Root>;
+    description_detail::DefaultObjects<Root>::Table()[T::kClassName] = &description_detail::WriteDefaultObject<T, Root>;
+}
+
+// The description of a fresh object of the named class of a family, or null for a class the
+// packer cannot make.
+template <class Root>
+Json DescribeDefaultObject(const std::wstring& className, DescriptionContext& context) {
+    const auto& table = description_detail::DefaultObjects<Root>::Table();
+    const auto found = table.find(className);
+    return found == table.end() ? Json() : found->second(context);
 }
 
 }  // namespace gwpack
