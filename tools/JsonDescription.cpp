@@ -318,6 +318,9 @@ Json DescriptionContext::LinkJson(const LinkKey& key, EmbeddedTable table) {
     } else if (entry && !entry->files.empty() && !entry->files.front().empty()) {
         return entry->files.front();
     }
+    if (!entry && !module && !key.path.empty()) {
+        if (std::optional<std::string> named = media_->UncarriedFile(key)) return *named;
+    }
     // A file the document does not carry (or carries without bytes): its stored identity alone.
     return Json{{"Path", TextJson(key.path)}, {"Stamp", key.stamp}};
 }

@@ -33,6 +33,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -114,6 +115,10 @@ class DescriptionMedia {
 public:
     virtual ~DescriptionMedia() = default;
     virtual std::string Store(const MediaItem& item) = 0;
+    // A link to a plain file the tables do not carry (a picture an editor has just chosen, say):
+    // the path the description names it by, or nothing to write the link's stored identity
+    // ({"Path", "Stamp"}), which the packer keeps without embedding anything.
+    virtual std::optional<std::string> UncarriedFile(const LinkKey& /*key*/) { return std::nullopt; }
 };
 
 // Plain file names made from stored names: the last component only, with no drive, no

@@ -349,7 +349,7 @@ TEST_F(Unpack, TruncatedAndDamagedDocumentsEndWithTheirOffsetOrAValidDescription
             EXPECT_TRUE(report.readable);
             ++described;
             // Every so many: the description is one the packer takes.
-            if (described % 40 == 1) {
+            if (described % 8 == 1) {
                 const fs::path folder = root_ / ("damaged-" + std::to_string(n));
                 unpacked.media.WriteInto(folder);
                 EXPECT_NO_THROW(Pack(unpacked.description, folder)) << "variant " << n;
