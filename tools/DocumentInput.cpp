@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -195,6 +196,12 @@ std::vector<uint8_t> DocumentBytesOf(const std::filesystem::path& input) {
                                     0);
         }
         return document;
+    }
+    // Sizes inside a document are signed 32-bit numbers, and a program's resource cannot be
+    // larger either: a larger file is no document, and is not read into memory.
+    const uintmax_t size = std::filesystem::file_size(input, error);
+    if (error || size > static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())) {
+        throw DocumentReadError(label + ": too large to be a scene document", 0);
     }
     in.seekg(0);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

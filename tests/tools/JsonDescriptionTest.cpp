@@ -47,6 +47,8 @@ protected:
     // The description of a document, with its media written into `into`.
     static Json Unpack(const Bytes& document, const fs::path& into, std::vector<std::string>* notes = nullptr) {
         gwpack::ReadSceneDocument read = gwpack::ReadDocumentBytes(document);
+        // Every class is stored at its current layout: nothing to say about versions.
+        for (const std::string& line : gwpack::VersionLines(read)) ADD_FAILURE() << line;
         gwpack::MediaCollection media;
         gwpack::DescriptionOptions options;
         options.header = read.header;
