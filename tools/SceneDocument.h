@@ -21,21 +21,33 @@ inline constexpr const wchar_t* kDocumentHeader = L"QRT v 4.0.0";
 // Reads and parses a scene description. Syntax errors name the file, line and column.
 Json ParseSceneFile(const std::filesystem::path& file);
 
+// The "Document" member of an unpacked description (JsonDescription.h): the stored tables go to
+// `files` before any object is converted; returns the header string.
+std::wstring ApplyStoredDocument(const Json& document, EmbeddedFiles& files, PackContext& context);
+
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
 // given, receives every file the description names, also when packing fails.
+// `missingModuleResources`, when given, receives a line for each module resource a link names
+// that cannot be found, which is then left out instead of failing the pack.
 template <class Root>
 std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
                                   const std::filesystem::path& sceneFolder,
                                   const std::filesystem::path& commonModule,
-                                  std::set<std::filesystem::path>* namedFiles = nullptr) {
+                                  std::set<std::filesystem::path>* namedFiles = nullptr,
+                                  std::vector<std::string>* missingModuleResources = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
+    if (missingModuleResources) files.LeaveOutMissingModuleResources(missingModuleResources);
     PackContext context{PackPlace(fileLabel), &files};
+    std::wstring header = kDocumentHeader;
+    if (description.is_object() && description.contains("Document")) {
+        header = ApplyStoredDocument(description["Document"], files, context);
+    }
     Root root;
-    ApplySection(description, root, context);
+    ApplySection(description, root, context, {"Document"});
     DS_IOF_W stream;
-    stream.WriteString(kDocumentHeader);
+    stream.WriteString(header);
     try {
         gw::WriteSection(root, stream);
     } catch (const std::logic_error& problem) {
