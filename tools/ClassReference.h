@@ -263,7 +263,7 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
         const json_detail::LinkUse use = json_detail::LinkUseOf<T>();
         const bool picture = use.table == EmbeddedTable::Pictures;
         const bool effect = !picture && use.resourceType == MAKEINTRESOURCEW(10);
-        const std::string what = picture ? "picture (PNG, JPEG, BMP, GIF or DDS)" : effect ? "effect source" : "file";
+        const std::string what = picture ? "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)" : effect ? "effect source" : "file";
         return {what,
                 "a path relative to the description, `{\"Common\": id}`, `{\"Module\": \"x.dll\", \"Id\": id}` "
                 "or `{\"Program\": id}`",
@@ -271,7 +271,7 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
     } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
         // The stored key is a GUID made anew for every effect; a description names the mask picture
         // that the packer keeps under it.
-        return {"picture (PNG, JPEG, BMP, GIF or DDS): the effect's mask", "a path relative to the description",
+        return {"picture (JPEG, PNG, BMP, GIF, TIFF or DDS): the effect's mask", "a path relative to the description",
                 nullptr, "none (not masked)"};
     } else if constexpr (SingleValueParam<T>) {
         return DescribePlain(field.Value(), catalogue);

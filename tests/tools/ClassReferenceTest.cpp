@@ -96,7 +96,7 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
         {"Count", "Test_Sample", "integer", "-2147483648 to 2147483647", "`7`", 2},
         {"Speed", "Test_Sample", "number", "any finite number", "`0.6`", 0},
         {"Colour", "Test_Sample", "colour `\"#RRGGBB\"`", "#000000 to #FFFFFF", "`\"#112233\"`", 0},
-        {"Picture", "Test_Sample", "picture (PNG, JPEG, BMP, GIF or DDS)", "", "`{\"Common\":201}`", 0},
+        {"Picture", "Test_Sample", "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)", "", "`{\"Common\":201}`", 0},
         {"Sound", "Test_Sample", "file", "", "`null`", 4},
         {"Sector", "Test_Sample", "`{\"Direction\": degrees, \"Spread\": degrees}`", "integers from 0 to 4294967295",
          "`{\"Direction\":90,\"Spread\":10}`", 0},
