@@ -130,7 +130,8 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
     const std::string page = gwpack::ClassReferenceMarkdown(catalogue, {{"Samples", "", {"Test_Sample", "Test_Part"}}});
     EXPECT_NE(page.find("- Samples: [Test_Sample](#test_sample), [Test_Part](#test_part)\n"), std::string::npos) << page;
     EXPECT_NE(page.find("\n## Test_Sample\n\nStored version 4.\n"), std::string::npos) << page;
-    EXPECT_NE(page.find("| `Test_Base.Speed` | integer | 0 to 4294967295 | `50` | Test_Base | 2 |\n"), std::string::npos)
+    EXPECT_NE(page.find("| `Test_Base.Speed` |   |   | integer | 0 to 4294967295 | `50` | Test_Base | 2 |\n"),
+              std::string::npos)
         << page;
 }
 
@@ -152,6 +153,12 @@ TEST(ClassReference, NamesEveryClassThePackerCanMake) {
     ExpectEveryClassOfTheFamilyIn<DS_ABObj_Constructor>(page);
     // Classes held by fields (timelines, cameras) are described too.
     EXPECT_NE(page.find("\n## DS_TimeLineControl\n"), std::string::npos);
+    // In plain words, with the unit a description stores and the family's picture.
+    EXPECT_NE(page.find("| `FadeIn` | Fade in | How long the object takes to appear. | integer, hundredths of a second |"),
+              std::string::npos);
+    EXPECT_NE(page.find("\n## DS_FlowConstructor\n\n**Flow** (Weather and flows): "), std::string::npos);
+    EXPECT_NE(page.find("![Flow](gallery/flows.png)"), std::string::npos);
+    EXPECT_NE(page.find("- Objects: Weather and flows (a slide's `Visuals` and `Sounds`): "), std::string::npos);
 }
 
 TEST(ClassReference, CommittedPageIsTheOneTheFieldListsMake) {
