@@ -3,6 +3,7 @@
 // its colours; pictures that need nothing keep their bytes; the rest are refused with a reason.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <windows.h>
 
 #include "platform/Picture.h"
+#include "scene/SlideShow.h"
+#include "tools/SceneDocument.h"
 #include "tools/PictureIntake.h"
 #include "tools/PictureOrientation.h"
 
@@ -235,6 +238,52 @@ TEST(PictureIntake, ConvertedPicturesAreJpegAtHighQualityOrEightBitPng) {
     // turn it again.
     const gwpack::PictureIntake turned = gwpack::TakePicture(FileBytes(Photo("orient-6.jpg")));
     EXPECT_EQ(gwpack::PictureOrientation(turned.bytes.data(), turned.bytes.size()), 1);
+}
+
+// The pictures scenes already use (the default scene, the gallery, the common resources' sources)
+// are embedded byte for byte, so that their documents stay the same bytes.
+TEST(PictureIntake, PicturesOfExistingScenesKeepTheirBytes) {
+    const fs::path source = fs::path(GW_SCENES_DIR).parent_path();
+    size_t checked = 0;
+    for (const char* folder : {"scenes", "assets"}) {
+        for (const auto& item : fs::recursive_directory_iterator(source / folder)) {
+            std::string extension = item.path().extension().string();
+            for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension != ".png" && extension != ".jpg" && extension != ".bmp" && extension != ".gif" &&
+                extension != ".dds") {
+                continue;
+            }
+            const Bytes original = FileBytes(item.path());
+            const gwpack::PictureIntake intake = gwpack::TakePicture(original);
+            EXPECT_EQ(intake.refusal, "") << item.path().string();
+            EXPECT_EQ(intake.change, "") << item.path().string();
+            EXPECT_TRUE(intake.bytes == original) << item.path().string();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20u);
+}
+
+// A holiday folder: every photo of make_photos.sh as a slide of one scene. The document holds
+// them upright at no more than 3840 x 2160, so it is far smaller than the folder.
+TEST(PictureIntake, AFolderOfPhotosPacksIntoASmallDocument) {
+    const char* photos[] = {"orient-1.jpg", "orient-2.jpg", "orient-3.jpg", "orient-4.jpg", "orient-5.jpg",
+                            "orient-6.jpg", "orient-7.jpg", "orient-8.jpg", "phone.jpg",    "big.jpg",
+                            "progressive.jpg", "cmyk.jpg", "deep.png", "palette.png", "picture.gif",
+                            "picture.bmp", "picture.tif"};
+    gwpack::Json slides = gwpack::Json::array();
+    size_t folderBytes = 0;
+    for (const char* photo : photos) {
+        slides.push_back({{"Layer", {{"Picture", photo}}}});
+        folderBytes += FileBytes(Photo(photo)).size();
+    }
+    const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(
+        gwpack::Json{{"Slides", slides}}, "photos.json", fs::path(GW_TEST_PHOTOS_DIR), fs::absolute("common_res.dll"));
+    std::printf("%zu photos of %zu bytes pack into a document of %zu bytes\n", std::size(photos), folderBytes,
+                document.size());
+    // The 24-megapixel photo alone is larger than 3 MB; scaled to 3240 x 2160 it is a fraction.
+    EXPECT_LT(document.size(), folderBytes / 2);
+    EXPECT_LT(document.size(), 2'000'000u);
 }
 
 // The first entry of the JPEG's first quantisation table: 16 × (200 - 2q) / 100 for a quality q
