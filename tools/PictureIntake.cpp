@@ -27,19 +27,6 @@ constexpr auto kHighQualityCubic = static_cast<WICBitmapInterpolationMode>(4);
 // Beyond this the player refuses a picture, and decoding it here would take gigabytes.
 constexpr uint32_t kMostSide = 16384;
 
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
-
 bool StartsWith(const std::vector<uint8_t>& bytes, const char* magic, size_t length) {
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
 }
