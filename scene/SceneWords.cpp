@@ -32,8 +32,7 @@ constexpr FieldWords kObject[] = {
 
 constexpr FieldWords kViewObject[] = {
     {"Area", "Area", U::Pixels,
-     "The part of the picture the object lives in, in pixels of the background picture; 0 everywhere means the "
-     "whole picture."},
+     "The part of the picture the object lives in, in pixels of the background picture."},
     {"AreaLeft", "Area left edge", U::None, "The area's left edge as a share of the picture's width (0 to 1)."},
     {"AreaRight", "Area right edge", U::None, "The area's right edge as a share of the picture's width (0 to 1)."},
     {"AreaTop", "Area top edge", U::None, "The area's top edge as a share of the picture's height (0 to 1)."},

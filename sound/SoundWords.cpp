@@ -7,7 +7,7 @@ using U = Unit;
 using F = ClassFamily;
 
 constexpr FieldWords kSound[] = {
-    {"Volume", "Volume", U::Percent, "How loud the sound plays: 100 is as recorded, 0 silent."},
+    {"Volume", "Volume", U::Percent, "How loud the sound plays: 100 is as recorded, 0 very quiet."},
     {"Pan", "Left or right", U::None, "Where the sound comes from: 0 left, 50 middle, 100 right."},
 };
 
