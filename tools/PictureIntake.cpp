@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/ComOwnership.h"
+#include "tools/AreaScaling.h"
 #include "tools/PictureCheck.h"
 #include "tools/PictureOrientation.h"
 
@@ -20,9 +21,6 @@ namespace gwpack {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// Windows 10's high-quality cubic filter; MinGW's headers predate it.
-constexpr auto kHighQualityCubic = static_cast<WICBitmapInterpolationMode>(4);
 
 // Beyond this the player refuses a picture, and decoding it here would take gigabytes.
 constexpr uint32_t kMostSide = 16384;
@@ -44,19 +42,14 @@ PictureIntake Refuse(std::string why) {
     return intake;
 }
 
-// Upright texels, 0xAARRGGBB in memory order B, G, R, A.
-struct Texels {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> bgra;
+using Texels = BgraPicture;
 
-    bool Opaque() const {
-        for (size_t i = 3; i < bgra.size(); i += 4) {
-            if (bgra[i] != 0xFF) return false;
-        }
-        return true;
+bool Opaque(const Texels& texels) {
+    for (size_t i = 3; i < texels.bgra.size(); i += 4) {
+        if (texels.bgra[i] != 0xFF) return false;
     }
-};
+    return true;
+}
 
 class Imaging {
 public:
@@ -66,34 +59,26 @@ public:
     }
     IWICImagingFactory* Factory() const { return factory_.Get(); }
 
-    // The source scaled to width × height (stored sides) as 32-bit BGRA.
+    // The source as 32-bit BGRA, scaled to width × height (stored sides).
     bool ReadScaled(IWICBitmapSource* source, uint32_t width, uint32_t height, Texels& texels) {
         ComPtr<IWICFormatConverter> converter;
+        UINT sourceWidth = 0, sourceHeight = 0;
         if (FAILED(factory_->CreateFormatConverter(&converter)) ||
             FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
-                                         0.0, WICBitmapPaletteTypeCustom))) {
+                                         0.0, WICBitmapPaletteTypeCustom)) ||
+            FAILED(converter->GetSize(&sourceWidth, &sourceHeight))) {
             return false;
         }
-        ComPtr<IWICBitmapSource> scaled = converter;
-        UINT sourceWidth = 0, sourceHeight = 0;
-        if (FAILED(converter->GetSize(&sourceWidth, &sourceHeight))) return false;
-        if (sourceWidth != width || sourceHeight != height) {
-            ComPtr<IWICBitmapScaler> scaler;
-            if (FAILED(factory_->CreateBitmapScaler(&scaler))) return false;
-            // The high-quality cubic filter arrived with Windows 10; the Fant filter before it
-            // also averages every source texel, so neither leaves the jagged edges of point
-            // sampling.
-            if (FAILED(scaler->Initialize(converter.Get(), width, height, kHighQualityCubic)) &&
-                FAILED(scaler->Initialize(converter.Get(), width, height, WICBitmapInterpolationModeFant))) {
-                return false;
-            }
-            scaled = scaler;
+        Texels full;
+        full.width = sourceWidth;
+        full.height = sourceHeight;
+        full.bgra.assign(size_t{sourceWidth} * sourceHeight * 4, 0);
+        if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(full.bgra.size()),
+                                         full.bgra.data()))) {
+            return false;
         }
-        texels.width = width;
-        texels.height = height;
-        texels.bgra.assign(size_t{width} * height * 4, 0);
-        return SUCCEEDED(scaled->CopyPixels(nullptr, width * 4, static_cast<UINT>(texels.bgra.size()),
-                                            texels.bgra.data()));
+        texels = sourceWidth == width && sourceHeight == height ? std::move(full) : ScaledDown(full, width, height);
+        return true;
     }
 
     // PNG keeps alpha where the picture has it; JPEG is always opaque.
@@ -121,7 +106,7 @@ public:
         if (FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(texels.width, texels.height))) {
             return false;
         }
-        const bool alpha = !jpeg && !texels.Opaque();
+        const bool alpha = !jpeg && !Opaque(texels);
         WICPixelFormatGUID format = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
         if (FAILED(frame->SetPixelFormat(&format))) return false;
         std::vector<uint8_t> rows;

@@ -2,9 +2,9 @@
 // Pictures as cameras, phones and paint programs make them, turned into pictures the player
 // shows as they were meant: upright (the orientation tag is applied to the texels, since the
 // player's decoder ignores it), no larger than a 3840 × 2160 monitor needs (scaled down to fit,
-// keeping their proportions), and in a form every decoder the player meets reads (8 bits per
-// channel, RGB). A picture that needs none of this keeps its bytes exactly, so documents packed
-// before stay the same bytes.
+// keeping their proportions, by area averaging: AreaScaling.h), and in a form every decoder the
+// player meets reads (8 bits per channel, RGB). A picture that needs none of this keeps its bytes
+// exactly, so documents packed before stay the same bytes.
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // its colours; pictures that need nothing keep their bytes; the rest are refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -330,6 +331,31 @@ Bytes WhiteBmp(uint32_t width, uint32_t height) {
     put(34, pixels, 4);
     bmp.resize(54 + pixels, 0xFF);
     return bmp;
+}
+
+// Scaling down averages the texels it gathers: one-pixel black and white stripes become grey,
+// where point sampling would keep only the black ones or only the white ones.
+TEST(PictureIntake, ScalingDownAveragesInsteadOfPickingTexels) {
+    Bytes stripes = WhiteBmp(7680, 64);
+    const uint32_t stride = 7680 * 3;
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 7680; x += 2) {
+            for (int c = 0; c < 3; ++c) stripes[54 + y * stride + x * 3 + c] = 0;
+        }
+    }
+    const gwpack::PictureIntake intake = gwpack::TakePicture(stripes);
+    ASSERT_EQ(intake.refusal, "");
+    const Picture picture = Decoded(intake.bytes);
+    ASSERT_EQ(picture.width, 3840u);
+    ASSERT_EQ(picture.height, 32u);
+    int darkest = 255, brightest = 0;
+    for (UINT x = 8; x < picture.width - 8; ++x) {
+        const int grey = static_cast<int>(picture.At(x, 16) & 0xFF);
+        darkest = std::min(darkest, grey);
+        brightest = std::max(brightest, grey);
+    }
+    EXPECT_GT(darkest, 90);
+    EXPECT_LT(brightest, 165);
 }
 
 TEST(PictureIntake, RefusesWhatCannotBeShownWithAReason) {
