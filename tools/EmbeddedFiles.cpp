@@ -46,14 +46,16 @@ void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<LinkKey, EmbeddedFi
     }
 }
 
+}  // namespace
+
 // A picture file as the player is to get it (PictureIntake.h): upright, small enough, readable.
-std::vector<uint8_t> TakenPicture(std::vector<uint8_t> bytes, const std::string& writtenPath, const PackPlace& place) {
+std::vector<uint8_t> EmbeddedFiles::TakenPicture(std::vector<uint8_t> bytes, const std::string& writtenPath,
+                                                 const PackPlace& place) {
     PictureIntake intake = TakePicture(std::move(bytes));
     if (!intake.refusal.empty()) place.Fail("picture \"" + writtenPath + "\" cannot be used: " + intake.refusal);
+    if (!intake.change.empty()) pictureChanges_.push_back("picture \"" + writtenPath + "\": " + intake.change);
     return std::move(intake.bytes);
 }
-
-}  // namespace
 
 EmbeddedFiles::EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule)
     : sceneFolder_(std::move(sceneFolder)), commonModulePath_(std::move(commonModule)) {}

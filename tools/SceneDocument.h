@@ -24,12 +24,14 @@ Json ParseSceneFile(const std::filesystem::path& file);
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
-// given, receives every file the description names, also when packing fails.
+// given, receives every file the description names, also when packing fails; `pictureChanges`
+// what was done to pictures on their way in (EmbeddedFiles::PictureChanges).
 template <class Root>
 std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
                                   const std::filesystem::path& sceneFolder,
                                   const std::filesystem::path& commonModule,
-                                  std::set<std::filesystem::path>* namedFiles = nullptr) {
+                                  std::set<std::filesystem::path>* namedFiles = nullptr,
+                                  std::vector<std::string>* pictureChanges = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
     PackContext context{PackPlace(fileLabel), &files};
     Root root;
@@ -43,6 +45,7 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
         context.place.Fail(problem.what());
     }
     files.Write(stream);
+    if (pictureChanges) *pictureChanges = files.PictureChanges();
     std::vector<uint8_t> bytes = stream.TakeBytes();
     // Read the root back as the player will: its reader also refuses what cannot be played
     // (a show without slides, a slide without a layer).

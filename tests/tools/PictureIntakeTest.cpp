@@ -278,13 +278,21 @@ TEST(PictureIntake, AFolderOfPhotosPacksIntoASmallDocument) {
         slides.push_back({{"Layer", {{"Picture", photo}}}});
         folderBytes += FileBytes(Photo(photo)).size();
     }
-    const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(
-        gwpack::Json{{"Slides", slides}}, "photos.json", fs::path(GW_TEST_PHOTOS_DIR), fs::absolute("common_res.dll"));
+    std::vector<std::string> changes;
+    const std::vector<uint8_t> document =
+        gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, "photos.json",
+                                                 fs::path(GW_TEST_PHOTOS_DIR), fs::absolute("common_res.dll"), nullptr,
+                                                 &changes);
     std::printf("%zu photos of %zu bytes pack into a document of %zu bytes\n", std::size(photos), folderBytes,
                 document.size());
     // The 24-megapixel photo alone is larger than 3 MB; scaled to 3240 x 2160 it is a fraction.
     EXPECT_LT(document.size(), folderBytes / 2);
     EXPECT_LT(document.size(), 2'000'000u);
+    // The packer says what it did, picture by picture: seven turned, one turned and scaled, one
+    // scaled, three converted.
+    ASSERT_EQ(changes.size(), 12u);
+    EXPECT_EQ(changes[7], "picture \"phone.jpg\": turned upright (orientation 6), scaled from 3024 x 4032 to 1620 x 2160");
+    EXPECT_EQ(changes[8], "picture \"big.jpg\": scaled from 6000 x 4000 to 3240 x 2160");
 }
 
 // The first entry of the JPEG's first quantisation table: 16 × (200 - 2q) / 100 for a quality q
