@@ -1,4 +1,5 @@
 #pragma once
+#include <objbase.h>
 #include <wrl/client.h>
 
 // Takes over a COM pointer that arrives with its reference already counted (Direct3DCreate9,
@@ -10,3 +11,18 @@ Microsoft::WRL::ComPtr<Interface> AdoptComReference(Interface* owned) {
     *adopted.GetAddressOf() = owned;
     return adopted;
 }
+
+// COM for the calling thread while an object of this class lives (the imaging component's
+// decoders and encoders need it); a thread that already has COM keeps its own.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};

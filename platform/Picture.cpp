@@ -17,21 +17,6 @@ namespace {
 
 constexpr UINT kLargestSide = 16384;
 
-// COM for the calling thread while a picture is decoded; a thread already in an apartment of
-// either kind keeps it.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
-
 uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
 // --- DDS ------------------------------------------------------------------------------------

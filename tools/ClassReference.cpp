@@ -32,10 +32,15 @@ std::string ClassReferenceMarkdown(const ClassCatalogue& catalogue, const std::v
         "`gwpack --reference docs/classes.md` from the same field lists the packer reads descriptions with;\n"
         "do not edit it by hand (the packer's tests fail when it differs from a freshly made one).\n"
         "\n"
+        "Each class opens with its name in plain words, its family and what it does, with a picture of its\n"
+        "family from the gallery; the Maker shows the same words.\n"
+        "\n"
         "- **Field**: the name in the description. `Base.Name` is a field of the base class `Base` that the\n"
         "  class hides with a field of its own name: write it inside an object named after the base,\n"
         "  `\"Base\": {\"Name\": ...}`. Fields of base classes otherwise sit beside the class's own.\n"
-        "- **Kind** and **Accepts**: what the packer takes for the field.\n"
+        "- **Label** and **What it does**: the field in plain words, as the Maker shows it.\n"
+        "- **Kind** and **Accepts**: what the packer takes for the field, with the unit a number is stored in\n"
+        "  (the Maker shows hundredths of a second and milliseconds as seconds).\n"
         "- **Default**: the value the field keeps when the description leaves it out.\n"
         "- **Declared by** and **Since**: the class whose list holds the field, and the stored version of that\n"
         "  class from which on documents carry it (blank: every version).\n"
@@ -57,17 +62,25 @@ std::string ClassReferenceMarkdown(const ClassCatalogue& catalogue, const std::v
     }
     for (const std::string& name : order) {
         const ClassReferenceEntry& entry = catalogue.Entries().at(name);
-        page += "\n## " + name + "\n\nStored version " + std::to_string(entry.version) + ".\n\n";
+        page += "\n## " + name + "\n\n";
+        if (const gw::ClassWords* words = entry.words) {
+            page += std::string("**") + words->label + "** (" + gw::FamilyName(words->family) + "): " +
+                    words->description + "\n\n";
+            if (*words->gallery) page += std::string("![") + words->label + "](gallery/" + words->gallery + ")\n\n";
+        }
+        page += "Stored version " + std::to_string(entry.version) + ".\n\n";
         if (entry.fields.empty()) {
             page += "No fields.\n";
             continue;
         }
-        page += "| Field | Kind | Accepts | Default | Declared by | Since |\n";
-        page += "|---|---|---|---|---|---|\n";
+        page += "| Field | Label | What it does | Kind | Accepts | Default | Declared by | Since |\n";
+        page += "|---|---|---|---|---|---|---|---|\n";
         for (const FieldReference& field : entry.fields) {
-            page += "| " + Cell("`" + field.name + "`") + " | " + Cell(field.kind) + " | " + Cell(field.range) + " | " +
-                    Cell(field.defaultValue) + " | " + Cell(field.declaredBy) + " | " +
-                    Cell(field.since > 0 ? std::to_string(field.since) : "") + " |\n";
+            const std::string unit = gw::StoredUnitName(field.unit);
+            const std::string kind = unit.empty() ? field.kind : field.kind + ", " + unit;
+            page += "| " + Cell("`" + field.name + "`") + " | " + Cell(field.label) + " | " + Cell(field.help) + " | " +
+                    Cell(kind) + " | " + Cell(field.range) + " | " + Cell(field.defaultValue) + " | " +
+                    Cell(field.declaredBy) + " | " + Cell(field.since > 0 ? std::to_string(field.since) : "") + " |\n";
         }
     }
     return page;

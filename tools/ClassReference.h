@@ -16,8 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "document/DisplayUnits.h"
 #include "scene/TimeInterval.h"
 #include "tools/JsonFields.h"
+#include "tools/PlainWords.h"
 
 namespace gwpack {
 
@@ -28,12 +30,18 @@ struct FieldReference {
     std::string range;       // which values the packer accepts
     std::string defaultValue;
     int32_t since = 0;       // the class version that first stores it (0: every version)
+    // In plain words (PlainWords.h): empty where the field has none.
+    std::string label;
+    std::string help;
+    gw::Unit unit = gw::Unit::None;
+    std::string key;         // the name in its own class's list (name without "Base.")
 };
 
 struct ClassReferenceEntry {
     std::string name;
     int32_t version = 0;
     std::vector<FieldReference> fields;
+    const gw::ClassWords* words = nullptr;  // the class's plain words, or null
 };
 
 // The described classes by name. Classes held by a field (a timeline, a camera, an edge control)
@@ -110,12 +118,7 @@ std::string IntegerRange() {
 
 inline std::string JsonText(const Json& value) { return Code(value.dump()); }
 
-inline std::string ColourText(unsigned long stored) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(stored & 0xFF),
-                  static_cast<unsigned>((stored >> 8) & 0xFF), static_cast<unsigned>((stored >> 16) & 0xFF));
-    return text;
-}
+inline std::string ColourText(unsigned long stored) { return gw::ColourText(static_cast<uint32_t>(stored)); }
 
 // A link as a description writes it (LinkFrom's forms), or nothing when it names nothing.
 inline Json LinkJson(const LinkKey& key) {
@@ -267,7 +270,7 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
         const json_detail::LinkUse use = json_detail::LinkUseOf<T>();
         const bool picture = use.table == EmbeddedTable::Pictures;
         const bool effect = !picture && use.resourceType == MAKEINTRESOURCEW(10);
-        const std::string what = picture ? "picture (PNG, JPEG, BMP, GIF or DDS)" : effect ? "effect source" : "file";
+        const std::string what = picture ? "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)" : effect ? "effect source" : "file";
         return {what,
                 "a path relative to the description, `{\"Common\": id}`, `{\"Module\": \"x.dll\", \"Id\": id}` "
                 "or `{\"Program\": id}`",
@@ -275,7 +278,7 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
     } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
         // The stored key is a GUID made anew for every effect; a description names the mask picture
         // that the packer keeps under it.
-        return {"picture (PNG, JPEG, BMP, GIF or DDS): the effect's mask", "a path relative to the description",
+        return {"picture (JPEG, PNG, BMP, GIF, TIFF or DDS): the effect's mask", "a path relative to the description",
                 nullptr, "none (not masked)"};
     } else if constexpr (SingleValueParam<T>) {
         return DescribePlain(field.Value(), catalogue);
@@ -354,6 +357,12 @@ public:
         reference.range = described.range;
         reference.defaultValue = described.note.empty() ? JsonText(described.value) : described.note;
         reference.since = since;
+        reference.key = key;
+        if (const gw::FieldWords* words = FieldWordsFor(entry_->name, level_, key)) {
+            reference.label = words->label;
+            reference.help = words->help;
+            reference.unit = words->unit;
+        }
         entry_->fields.push_back(std::move(reference));
     }
 
@@ -392,7 +401,7 @@ void ClassCatalogue::Add(T& object) {
     NoteSection(name, T::kCurrentVersion);
     // Entered before the walk, so that a class holding itself ends the walk.
     entries_[name] = ClassReferenceEntry{name, T::kCurrentVersion, {}};
-    ClassReferenceEntry entry{name, T::kCurrentVersion, {}};
+    ClassReferenceEntry entry{name, T::kCurrentVersion, {}, ClassWordsFor(name)};
     reference_detail::ReferenceVisitor::VisitLevel(object, *this, entry, {});
     entries_[name] = std::move(entry);
 }

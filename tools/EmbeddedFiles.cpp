@@ -13,6 +13,7 @@
 #include "document/FileLink.h"
 #include "tools/PackError.h"
 #include "tools/PictureCheck.h"
+#include "tools/PictureIntake.h"
 #include "tools/WideText.h"
 
 namespace gwpack {
@@ -46,6 +47,15 @@ void WriteRecordTable(DS_IOF_Virtual& stream, const std::map<LinkKey, EmbeddedFi
 }
 
 }  // namespace
+
+// A picture file as the player is to get it (PictureIntake.h): upright, small enough, readable.
+std::vector<uint8_t> EmbeddedFiles::TakenPicture(std::vector<uint8_t> bytes, const std::string& writtenPath,
+                                                 const PackPlace& place) {
+    PictureIntake intake = TakePicture(std::move(bytes));
+    if (!intake.refusal.empty()) place.Fail("picture \"" + writtenPath + "\" cannot be used: " + intake.refusal);
+    if (!intake.change.empty()) pictureChanges_.push_back("picture \"" + writtenPath + "\": " + intake.change);
+    return std::move(intake.bytes);
+}
 
 EmbeddedFiles::EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule)
     : sceneFolder_(std::move(sceneFolder)), commonModulePath_(std::move(commonModule)) {}
@@ -91,9 +101,7 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         return known->second;
     }
     std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
-    if (table == EmbeddedTable::Pictures && !ReadablePicture(bytes)) {
-        place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
-    }
+    if (table == EmbeddedTable::Pictures) bytes = TakenPicture(std::move(bytes), writtenPath, place);
     // The document keeps the path as the scene names it, with Windows separators: build paths
     // of the packing machine do not end up in the screen saver.
     std::wstring stored = WideFromUtf8(writtenPath);
@@ -249,10 +257,7 @@ GUID EmbeddedFiles::AddObjectPicture(const std::string& writtenPath, const PackP
     if (const auto stored = objectPicturesByWrittenPath_.find(writtenPath); stored != objectPicturesByWrittenPath_.end()) {
         return stored->second;
     }
-    std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
-    if (!ReadablePicture(bytes)) {
-        place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
-    }
+    std::vector<uint8_t> bytes = TakenPicture(ReadFile(writtenPath, place), writtenPath, place);
     ObjectPicture entry{NextObjectKey(), {}, L"", 1};
     std::wstring stored = WideFromUtf8(writtenPath);
     std::replace(stored.begin(), stored.end(), L'/', L'\\');

@@ -77,6 +77,10 @@ public:
     // tables of pictures (A), picture delays (B), other files (C) and GUID images (D).
     void Write(DS_IOF_Virtual& stream) const;
 
+    // What was done to pictures on their way in (PictureIntake.h), one line per changed picture:
+    // "picture \"big.jpg\": scaled from 6000 x 4000 to 3240 x 2160".
+    const std::vector<std::string>& PictureChanges() const { return pictureChanges_; }
+
     const std::map<LinkKey, RecordList>& Pictures() const { return pictures_; }
     const std::map<LinkKey, RecordList>& Files() const { return files_; }
 
@@ -84,6 +88,7 @@ public:
 
 private:
     std::filesystem::path Resolve(const std::string& writtenPath, const PackPlace& place) const;
+    std::vector<uint8_t> TakenPicture(std::vector<uint8_t> bytes, const std::string& writtenPath, const PackPlace& place);
     const ResourceModule& ModuleNamed(const std::wstring& name, const PackPlace& place);
     std::map<LinkKey, RecordList>& TableOf(EmbeddedTable table);
 
@@ -109,6 +114,7 @@ private:
     bool modulesAsListed_ = false;
     std::vector<std::string>* missingNotes_ = nullptr;
     uint32_t objectKeys_ = 0;
+    std::vector<std::string> pictureChanges_;
 };
 
 }  // namespace gwpack

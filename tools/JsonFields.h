@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/DisplayUnits.h"
 #include "document/FieldList.h"
 #include "document/FileLink.h"
 #include "document/LinkKey.h"
@@ -355,11 +356,11 @@ void ApplyArray(const Json& value, size_t n, const char* what, PackContext& cont
 inline unsigned long ColorFrom(const Json& value, PackContext& context) {
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
-        const bool hex = text.size() == 7 && text[0] == '#' &&
-                         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!hex) context.place.Fail("colour \"" + text + "\" is not of the form \"#RRGGBB\"");
-        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
-        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        // The editor's conversion (DisplayUnits.h), held to the written form: '#' and six digits.
+        const std::optional<uint32_t> stored =
+            text.size() == 7 && text[0] == '#' ? gw::ParseColour(text) : std::nullopt;
+        if (!stored) context.place.Fail("colour \"" + text + "\" is not of the form \"#RRGGBB\"");
+        return *stored;
     }
     if (value.is_number_integer()) {
         const unsigned long stored = IntegerFrom<uint32_t>(value, context);

@@ -11,23 +11,6 @@
 #include "platform/ComOwnership.h"
 
 namespace gwpack {
-namespace {
-
-// COM for the calling thread while a picture is checked.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
-
-}  // namespace
 
 std::optional<PictureSize> ReadablePicture(const std::vector<uint8_t>& bytes) {
     using Microsoft::WRL::ComPtr;

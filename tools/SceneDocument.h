@@ -30,13 +30,15 @@ std::wstring ApplyStoredDocument(const Json& document, EmbeddedFiles& files, Pac
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
 // given, receives every file the description names, also when packing fails.
 // `missingModuleResources`, when given, receives a line for each module resource a link names
-// that cannot be found, which is then left out instead of failing the pack.
+// that cannot be found, which is then left out instead of failing the pack; `pictureChanges`
+// what was done to pictures on their way in (EmbeddedFiles::PictureChanges).
 template <class Root>
 std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
                                   const std::filesystem::path& sceneFolder,
                                   const std::filesystem::path& commonModule,
                                   std::set<std::filesystem::path>* namedFiles = nullptr,
-                                  std::vector<std::string>* missingModuleResources = nullptr) {
+                                  std::vector<std::string>* missingModuleResources = nullptr,
+                                  std::vector<std::string>* pictureChanges = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
     if (missingModuleResources) files.LeaveOutMissingModuleResources(missingModuleResources);
     PackContext context{PackPlace(fileLabel), &files};
@@ -55,6 +57,7 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
         context.place.Fail(problem.what());
     }
     files.Write(stream);
+    if (pictureChanges) *pictureChanges = files.PictureChanges();
     std::vector<uint8_t> bytes = stream.TakeBytes();
     // Read the root back as the player will: its reader also refuses what cannot be played
     // (a show without slides, a slide without a layer).

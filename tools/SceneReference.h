@@ -1,11 +1,15 @@
 #pragma once
 #include <string>
 
+#include "tools/ClassReference.h"
+
 namespace gwpack {
 
-// The reference page of every class the packer can make (docs/classes.md): the slide show,
-// then the slides, layers and objects registered in SceneClasses.cpp, then every class their
-// fields hold.
+// Every class a scene description can name (and every class their fields hold), described from
+// the packer's field lists with their plain words.
+ClassCatalogue SceneClassCatalogue();
+
+// The reference page of those classes (docs/classes.md).
 std::string SceneClassReference();
 
 }  // namespace gwpack

@@ -96,7 +96,7 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
         {"Count", "Test_Sample", "integer", "-2147483648 to 2147483647", "`7`", 2},
         {"Speed", "Test_Sample", "number", "any finite number", "`0.6`", 0},
         {"Colour", "Test_Sample", "colour `\"#RRGGBB\"`", "#000000 to #FFFFFF", "`\"#112233\"`", 0},
-        {"Picture", "Test_Sample", "picture (PNG, JPEG, BMP, GIF or DDS)", "", "`{\"Common\":201}`", 0},
+        {"Picture", "Test_Sample", "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)", "", "`{\"Common\":201}`", 0},
         {"Sound", "Test_Sample", "file", "", "`null`", 4},
         {"Sector", "Test_Sample", "`{\"Direction\": degrees, \"Spread\": degrees}`", "integers from 0 to 4294967295",
          "`{\"Direction\":90,\"Spread\":10}`", 0},
@@ -130,7 +130,8 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
     const std::string page = gwpack::ClassReferenceMarkdown(catalogue, {{"Samples", "", {"Test_Sample", "Test_Part"}}});
     EXPECT_NE(page.find("- Samples: [Test_Sample](#test_sample), [Test_Part](#test_part)\n"), std::string::npos) << page;
     EXPECT_NE(page.find("\n## Test_Sample\n\nStored version 4.\n"), std::string::npos) << page;
-    EXPECT_NE(page.find("| `Test_Base.Speed` | integer | 0 to 4294967295 | `50` | Test_Base | 2 |\n"), std::string::npos)
+    EXPECT_NE(page.find("| `Test_Base.Speed` |   |   | integer | 0 to 4294967295 | `50` | Test_Base | 2 |\n"),
+              std::string::npos)
         << page;
 }
 
@@ -152,6 +153,12 @@ TEST(ClassReference, NamesEveryClassThePackerCanMake) {
     ExpectEveryClassOfTheFamilyIn<DS_ABObj_Constructor>(page);
     // Classes held by fields (timelines, cameras) are described too.
     EXPECT_NE(page.find("\n## DS_TimeLineControl\n"), std::string::npos);
+    // In plain words, with the unit a description stores and the family's picture.
+    EXPECT_NE(page.find("| `FadeIn` | Fade in | How long the object takes to appear. | integer, hundredths of a second |"),
+              std::string::npos);
+    EXPECT_NE(page.find("\n## DS_FlowConstructor\n\n**Flow** (Weather and flows): "), std::string::npos);
+    EXPECT_NE(page.find("![Flow](gallery/flows.png)"), std::string::npos);
+    EXPECT_NE(page.find("- Objects: Weather and flows (a slide's `Visuals` and `Sounds`): "), std::string::npos);
 }
 
 TEST(ClassReference, CommittedPageIsTheOneTheFieldListsMake) {

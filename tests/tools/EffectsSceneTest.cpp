@@ -70,7 +70,7 @@ TEST(EffectsScene, AMaskMustBeAPictureFile) {
         return std::string();
     };
     EXPECT_NE(fails("12").find("expects a picture file path"), std::string::npos) << fails("12");
-    EXPECT_NE(fails(R"("media/rain_loop.wav")").find("cannot be read"), std::string::npos);
+    EXPECT_NE(fails(R"("media/rain_loop.wav")").find("cannot be used: it is not a picture"), std::string::npos);
     EXPECT_NE(fails(R"("media/none.png")").find("not found"), std::string::npos);
     EXPECT_EQ(fails(R"("media/window_mask.png")"), "");
 }

@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileCase{"media/glow.png", EmbeddedTable::Pictures, nullptr},
                     FileCase{"notes.txt", EmbeddedTable::Files, nullptr},
                     FileCase{"notes.txt", EmbeddedTable::Pictures,
-                             "scene.json: field Picture: picture \"notes.txt\" cannot be read (PNG, JPEG, BMP, "
-                             "GIF or DDS expected)"},
+                             "scene.json: field Picture: picture \"notes.txt\" cannot be used: it is not a "
+                             "picture this program reads (JPEG, PNG, BMP, GIF, TIFF or DDS expected)"},
                     FileCase{"cut.png", EmbeddedTable::Pictures,
-                             "scene.json: field Picture: picture \"cut.png\" cannot be read (PNG, JPEG, BMP, GIF "
-                             "or DDS expected)"},
+                             "scene.json: field Picture: picture \"cut.png\" cannot be used: it is damaged or cut "
+                             "short (JPEG, PNG, BMP, GIF, TIFF or DDS expected)"},
                     FileCase{"media/missing.png", EmbeddedTable::Pictures,
                              "scene.json: field Picture: file \"media/missing.png\" not found"},
                     FileCase{"", EmbeddedTable::Files, "scene.json: field Picture: a file path is empty"}));
@@ -259,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{R"({"Picture": {"Module": "Common_Res.DLL", "Id": 6}})", LinkKey{L"Common_Res.DLL", 6}, 1, nullptr},
         LinkCase{R"({"Picture": {"Program": 2}})", LinkKey{L"", 2}, 0, nullptr},
         LinkCase{R"({"Picture": "notes.txt"})", {}, 0,
-                 "scene.json: field Picture: picture \"notes.txt\" cannot be read (PNG, JPEG, BMP, GIF or DDS "
-                 "expected)"},
+                 "scene.json: field Picture: picture \"notes.txt\" cannot be used: it is not a picture this program "
+                 "reads (JPEG, PNG, BMP, GIF, TIFF or DDS expected)"},
         LinkCase{R"({"Picture": {"Common": 999}})", {}, 0,
                  "scene.json: field Picture: common_res.dll resource 999 does not exist"},
         LinkCase{R"({"Picture": {"Module": "pictures.zip", "Id": 3}})", {}, 0,

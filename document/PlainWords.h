@@ -1,0 +1,56 @@
+#pragma once
+// What a person reads about a class and its fields: a label, a one-line help text and the unit of
+// a number, and for a class its family and a one-line description. The words live in one table
+// per subsystem folder, beside the classes (layers/LayerWords.cpp, particles/ParticleWords.cpp,
+// ...), keyed by class name and field name as the classes' Fields(v) lists name them; they never
+// list a class's fields a second time in any other sense (the tests check each table against the
+// lists: every field has its words, no words name a field that does not exist).
+//
+// A class's table covers the fields its own list declares. It may also give a base class's field
+// other words where the base's general ones would mislead (the lookup tries the described class
+// first, then the class that declares the field).
+
+#include <cstdint>
+#include <span>
+
+#include "document/DisplayUnits.h"
+
+namespace gw {
+
+// The families of the "Add" list and the reference, in plain words.
+enum class ClassFamily : uint8_t {
+    SlideShow,             // the show itself and its slides
+    Layers,                // a slide's background: the kinds of layer
+    WeatherAndFlows,
+    SwimmersAndFliers,
+    Atmosphere,
+    StaticObjectsAndGlow,
+    Generators,
+    Text,
+    ScreenEffects,
+    Objects3D,
+    Sound,
+    Parts,                 // held by a field of another class (timeline, camera, edge, audio file)
+    Shared,                // a base class: the fields it gives every class of a family
+};
+
+// "Weather and flows", ...
+const char* FamilyName(ClassFamily family);
+
+struct FieldWords {
+    const char* field;  // as the class's field list names it
+    const char* label;  // a few words, capitalised like a sentence
+    Unit unit;          // the stored unit of a number (DisplayUnits.h), Unit::None for the rest
+    const char* help;   // one sentence
+};
+
+struct ClassWords {
+    const char* className;
+    ClassFamily family;
+    const char* label;        // what the class is called in the editor
+    const char* description;  // one sentence
+    const char* gallery;      // file name of the family's picture in docs/gallery/, or empty
+    std::span<const FieldWords> fields;
+};
+
+}  // namespace gw

@@ -1,0 +1,25 @@
+#pragma once
+// The plain words of every class (document/PlainWords.h), gathered from the tables beside the
+// classes, for the class reference and the editor.
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "document/PlainWords.h"
+
+namespace gwpack {
+
+// Every table, one per subsystem folder.
+std::vector<std::span<const gw::ClassWords>> WordTables();
+
+// The words of a class, or null.
+const gw::ClassWords* ClassWordsFor(std::string_view className);
+
+// The words of a field of `describedClass` that the list of `declaringClass` (the class itself or
+// one of its bases) declares: the described class's own words for it first, then the declaring
+// class's. Null when neither has any.
+const gw::FieldWords* FieldWordsFor(std::string_view describedClass, std::string_view declaringClass,
+                                    std::string_view field);
+
+}  // namespace gwpack
