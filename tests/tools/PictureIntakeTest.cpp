@@ -282,7 +282,7 @@ TEST(PictureIntake, AFolderOfPhotosPacksIntoASmallDocument) {
     const std::vector<uint8_t> document =
         gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, "photos.json",
                                                  fs::path(GW_TEST_PHOTOS_DIR), fs::absolute("common_res.dll"), nullptr,
-                                                 &changes);
+                                                 nullptr, &changes);
     std::printf("%zu photos of %zu bytes pack into a document of %zu bytes\n", std::size(photos), folderBytes,
                 document.size());
     // The 24-megapixel photo alone is larger than 3 MB; scaled to 3240 x 2160 it is a fraction.
