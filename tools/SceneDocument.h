@@ -21,6 +21,35 @@ inline constexpr const wchar_t* kDocumentHeader = L"QRT v 4.0.0";
 // Reads and parses a scene description. Syntax errors name the file, line and column.
 Json ParseSceneFile(const std::filesystem::path& file);
 
+// The document of objects made from a description (or edited since): the header, the root
+// section and the resource-manager section with the files gathered in `files`. Throws PackError
+// (at `place`) when an object is incomplete or the result cannot be played.
+template <class Root>
+std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, const PackPlace& place) {
+    DS_IOF_W stream;
+    stream.WriteString(kDocumentHeader);
+    try {
+        gw::WriteSection(root, stream);
+    } catch (const std::logic_error& problem) {
+        // An object the description left incomplete (for example an empty entry of a list).
+        place.Fail(problem.what());
+    }
+    files.Write(stream);
+    std::vector<uint8_t> bytes = stream.TakeBytes();
+    // Read the root back as the player will: its reader also refuses what cannot be played
+    // (a show without slides, a slide without a layer).
+    try {
+        ResourceBuffer buffer(bytes.data(), bytes.size());
+        DS_IOF_R<ResourceBuffer> reader(buffer);
+        std::wstring header;
+        reader.ReadString(header);
+        gw::ReadFixedSection<Root>(reader);
+    } catch (...) {
+        throw PackError(place.File() + ": the scene cannot be played: it needs at least one slide, each with a layer");
+    }
+    return bytes;
+}
+
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
@@ -34,28 +63,7 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
     PackContext context{PackPlace(fileLabel), &files};
     Root root;
     ApplySection(description, root, context);
-    DS_IOF_W stream;
-    stream.WriteString(kDocumentHeader);
-    try {
-        gw::WriteSection(root, stream);
-    } catch (const std::logic_error& problem) {
-        // An object the description left incomplete (for example an empty entry of a list).
-        context.place.Fail(problem.what());
-    }
-    files.Write(stream);
-    std::vector<uint8_t> bytes = stream.TakeBytes();
-    // Read the root back as the player will: its reader also refuses what cannot be played
-    // (a show without slides, a slide without a layer).
-    try {
-        ResourceBuffer buffer(bytes.data(), bytes.size());
-        DS_IOF_R<ResourceBuffer> reader(buffer);
-        std::wstring header;
-        reader.ReadString(header);
-        gw::ReadFixedSection<Root>(reader);
-    } catch (...) {
-        throw PackError(fileLabel + ": the scene cannot be played: it needs at least one slide, each with a layer");
-    }
-    return bytes;
+    return DocumentOf(root, files, context.place);
 }
 
 // Writes bytes to a file so that it either holds all of them or is left as it was: the bytes go
