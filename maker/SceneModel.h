@@ -121,11 +121,11 @@ public:
     // The stored form of the whole show, for comparing two scenes.
     std::vector<uint8_t> StoredShow() const;
 
-private:
     // The written path of a file chosen by the user: relative to the description's folder when
     // it lies inside it, else absolute.
     std::string WrittenPath(const fs::path& file) const;
 
+private:
     fs::path description_;
     fs::path newFolder_;  // where a scene made from a folder of pictures will be saved
     fs::path commonModule_;
