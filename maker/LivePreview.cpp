@@ -155,10 +155,7 @@ void LivePreview::Frame() {
     }
     // The frame drawn last time is presented now, as the saver's host presents a frame once
     // every unit is drawn; the one drawn here stays in the back buffer to be read (Pixels).
-    if (framePending_) {
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
-        ++framesPresented_;
-    }
+    PresentPending();
     sceneTime_ = playing_ ? ClockSeconds() - offset_ : pausedAt_;
     if (scene_) {
         scene_->MakeCurrent(device_.Get());
@@ -169,6 +166,13 @@ void LivePreview::Frame() {
     }
     framePending_ = true;
     if (copyThroughGdi_) CopyToWindow();
+}
+
+void LivePreview::PresentPending() {
+    if (!device_ || !framePending_) return;
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    framePending_ = false;
+    ++framesPresented_;
 }
 
 void LivePreview::CopyToWindow() {

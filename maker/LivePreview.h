@@ -43,8 +43,11 @@ public:
     // The playing document from its start again.
     void Restart();
 
-    // One frame at the preview's own clock, presented. Called from the window's idle loop.
+    // One frame at the preview's own clock: the frame drawn before it is presented first, and
+    // this one stays in the back buffer (Pixels) until the next. Called from the window's idle loop.
     void Frame();
+    // Presents the frame drawn last, when it has not been (what the next Frame would do first).
+    void PresentPending();
     // After the pane changed size: the device's back buffer follows, the scene plays on.
     void Resize();
     // The time the scene was last drawn at (seconds of the preview's clock).
