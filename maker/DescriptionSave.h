@@ -8,6 +8,9 @@
 
 namespace maker {
 
+// The description of the model as it would be saved at `target` (files named from its folder).
+gwpack::Json DescribeModel(SceneModel& model, const std::filesystem::path& target);
+
 // Writes the model to `target` (PackError when it cannot); the model then names `target` as its
 // description.
 void SaveDescription(SceneModel& model, const std::filesystem::path& target);

@@ -58,7 +58,9 @@ std::unique_ptr<SceneModel> SceneModel::FromJson(const Json& json, const fs::pat
     // Only a scene being opened may name files that are not there; a file chosen later must be.
     model->files_->TolerateMissingFiles(true);
     gwpack::PackContext context = model->Context();
-    gwpack::ApplySection(json, *model->show_, context);
+    // An unpacked screen saver's description states what its document stored.
+    if (json.is_object() && json.contains("Document")) gwpack::ApplyStoredDocument(json["Document"], *model->files_, context);
+    gwpack::ApplySection(json, *model->show_, context, {"Document"});
     model->files_->TolerateMissingFiles(false);
     for (const auto& slide : model->show_->Slides()) {
         if (!slide || !slide->Layer()) throw gwpack::PackError(model->Label() + ": every slide needs a layer");
@@ -220,9 +222,8 @@ std::unique_ptr<DS_ABObj_Constructor> SceneModel::MakeObject(const std::wstring&
     const auto make = classes.find(className);
     if (make == classes.end()) throw gwpack::PackError("unknown class \"" + gwpack::Utf8FromWide(className) + "\"");
     gwpack::PackContext context = Context();
-    auto object = make->second(Json::object(), context);
-    object->Renew();
-    return object;
+    // The packer's defaults: its object keys are numbered within this scene, so unique in it.
+    return make->second(Json::object(), context);
 }
 
 SharedHandle<DS_2D_Light> SceneModel::MakeLayer(const std::wstring& className) {

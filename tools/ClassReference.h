@@ -45,9 +45,13 @@ public:
 
     bool Contains(const std::string& name) const { return entries_.count(name) != 0; }
     const std::map<std::string, ClassReferenceEntry>& Entries() const { return entries_; }
+    // Every section met on the way, base sections included, with its current version.
+    const std::map<std::string, int32_t>& SectionVersions() const { return sectionVersions_; }
+    void NoteSection(const std::string& name, int32_t version) { sectionVersions_[name] = version; }
 
 private:
     std::map<std::string, ClassReferenceEntry> entries_;
+    std::map<std::string, int32_t> sectionVersions_;
 };
 
 // A heading of the reference and the classes under it, in order.
@@ -357,6 +361,7 @@ public:
     void Section(Base& base, int32_t /*since*/ = 0) {
         std::set<std::string> hidden = hidden_;
         hidden.insert(ownNames_.begin(), ownNames_.end());
+        catalogue_->NoteSection(NameOf(Base::kClassName), Base::kCurrentVersion);
         VisitLevel(base, *catalogue_, *entry_, std::move(hidden));
     }
 
@@ -384,6 +389,7 @@ template <class T>
 void ClassCatalogue::Add(T& object) {
     const std::string name = reference_detail::NameOf(T::kClassName);
     if (entries_.count(name)) return;
+    NoteSection(name, T::kCurrentVersion);
     // Entered before the walk, so that a class holding itself ends the walk.
     entries_[name] = ClassReferenceEntry{name, T::kCurrentVersion, {}};
     ClassReferenceEntry entry{name, T::kCurrentVersion, {}};

@@ -87,6 +87,8 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         filesByWrittenPath_.erase(known);
     }
     if (const auto known = filesByWrittenPath_.find(writtenPath); known != filesByWrittenPath_.end()) {
+        // A stored file keeps the table the document had it in.
+        if (seededWrittenPaths_.count(writtenPath)) return known->second;
         const bool picture = pictures_.count(known->second) != 0;
         if (picture != (table == EmbeddedTable::Pictures)) {
             place.Fail("file \"" + writtenPath + "\" is used both as a picture and as another kind of file");
@@ -141,8 +143,14 @@ const ResourceModule& EmbeddedFiles::ModuleNamed(const std::wstring& name, const
 
 void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, const wchar_t* type,
                                       const PackPlace& place) {
+    if (const auto& existing = TableOf(table); existing.count(key) && !existing.at(key).empty()) return;
+    // A stored module resource may sit in the other table; the player finds it there too.
+    if (const auto& other = TableOf(table == EmbeddedTable::Pictures ? EmbeddedTable::Files : EmbeddedTable::Pictures);
+        other.count(key) && seededKeys_.count(key)) {
+        return;
+    }
+    if (modulesAsListed_) return;
     auto& entry = TableOf(table)[key];
-    if (!entry.empty()) return;
     const std::string label = Utf8FromWide(key.path) + " resource " + std::to_string(key.stamp);
     if (key.stamp <= 0 || key.stamp > 0xFFFF) {
         TableOf(table).erase(key);
@@ -180,31 +188,84 @@ void EmbeddedFiles::Write(DS_IOF_Virtual& stream) const {
     // device, so it states the tables here instead of filling a manager.
     WriteClassHeader(stream, DS_DocResManager::kClassName, DS_DocResManager::kCurrentVersion);
     WriteRecordTable(stream, pictures_);
-    stream.WriteInt(0);  // table B: no animated pictures, so no frame delays
+    // Table B: the frame delays of animated pictures, which only a stored document has.
+    stream.WriteInt(static_cast<int32_t>(delays_.size()));
+    for (const auto& [key, delays] : delays_) {
+        stream.WriteString(key.path);
+        stream.WriteInt64(key.stamp);
+        stream.WriteInt(static_cast<int32_t>(delays.size()));
+        for (float delay : delays) stream.WriteFloat(delay);
+    }
     WriteRecordTable(stream, files_);
     // Table D: the pictures of single objects, under their keys.
     stream.WriteInt(static_cast<int32_t>(objectPictures_.size()));
     for (const ObjectPicture& entry : objectPictures_) {
         stream.WriteString(GuidToString(entry.key));
-        stream.WriteString(L"");
-        stream.WriteByte(1);
+        stream.WriteString(entry.name);
+        stream.WriteByte(entry.flag);
         stream.WriteBlob(entry.picture);
     }
 }
 
+ResourceRecord EmbeddedFiles::StandardRecordOf(const LinkKey& key) {
+    ResourceRecord record;
+    if (IsModulePath(key.path)) {
+        record.id = static_cast<int32_t>(key.stamp);
+        record.module = key.path;
+    } else {
+        record.path = key.path;
+    }
+    return record;
+}
+
+void EmbeddedFiles::SeedEntry(EmbeddedTable table, const LinkKey& key, RecordList records,
+                              const std::string& writtenPath) {
+    auto& entry = TableOf(table)[key];
+    if (!entry.empty()) return;
+    entry = std::move(records);
+    seededKeys_.insert(key);
+    if (!writtenPath.empty()) {
+        filesByWrittenPath_.emplace(writtenPath, key);
+        seededWrittenPaths_.insert(writtenPath);
+    }
+}
+
+void EmbeddedFiles::SeedDelays(const LinkKey& key, std::vector<float> delays) {
+    delays_.emplace_back(key, std::move(delays));
+}
+
+void EmbeddedFiles::SeedObjectPicture(const GUID& key, std::wstring name, uint8_t flag, NamedBlob picture,
+                                      const std::string& writtenPath) {
+    if (usedObjectKeys_.count(key)) return;
+    usedObjectKeys_.insert(key);
+    ObjectPicture entry{key, std::move(picture), std::move(name), flag};
+    objectPictures_.push_back(std::move(entry));
+    if (!writtenPath.empty()) objectPicturesByWrittenPath_.emplace(writtenPath, key);
+}
+
+void EmbeddedFiles::UseObjectKey(const GUID& key) { usedObjectKeys_.insert(key); }
+
 GUID EmbeddedFiles::NextObjectKey() {
-    ++objectKeys_;
-    GUID key = {0x474D574B, 0x5041, 0x434B, {0x80, 0, 0, 0, 0, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i) key.Data4[7 - i] = static_cast<uint8_t>(objectKeys_ >> (8 * i));
+    GUID key;
+    // Keys a stored document gave its objects stay theirs.
+    do {
+        ++objectKeys_;
+        key = GUID{0x474D574B, 0x5041, 0x434B, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+        for (int i = 0; i < 4; ++i) key.Data4[7 - i] = static_cast<uint8_t>(objectKeys_ >> (8 * i));
+    } while (usedObjectKeys_.count(key));
+    usedObjectKeys_.insert(key);
     return key;
 }
 
 GUID EmbeddedFiles::AddObjectPicture(const std::string& writtenPath, const PackPlace& place) {
+    if (const auto stored = objectPicturesByWrittenPath_.find(writtenPath); stored != objectPicturesByWrittenPath_.end()) {
+        return stored->second;
+    }
     std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
     if (!ReadablePicture(bytes)) {
         place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
     }
-    ObjectPicture entry{NextObjectKey(), {}};
+    ObjectPicture entry{NextObjectKey(), {}, L"", 1};
     std::wstring stored = WideFromUtf8(writtenPath);
     std::replace(stored.begin(), stored.end(), L'/', L'\\');
     entry.picture.name = stored;

@@ -25,6 +25,8 @@ enum class EmbeddedTable { Pictures, Files };
 // added, so a missing or unreadable file is reported at the field that names it.
 class EmbeddedFiles {
 public:
+    using RecordList = std::vector<ResourceRecord>;
+
     // Relative paths in the scene are taken from sceneFolder; module links to "common_res.dll"
     // are served from commonModule.
     EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule);
@@ -49,11 +51,28 @@ public:
     // scene asks for them, so that packing the same scene twice gives the same document.
     GUID NextObjectKey();
 
+    // What a description's "Document" member says the document held (JsonDescription.h), given
+    // before the objects are converted: an entry of table A or C under its stored key, named in
+    // the description by writtenPath (empty: by its key alone); the delays of table B in stored
+    // order; a picture of table D under its GUID.
+    void SeedEntry(EmbeddedTable table, const LinkKey& key, RecordList records, const std::string& writtenPath);
+    void SeedDelays(const LinkKey& key, std::vector<float> delays);
+    void SeedObjectPicture(const GUID& key, std::wstring name, uint8_t flag, NamedBlob picture,
+                           const std::string& writtenPath);
+    // The document carried only the module resources it lists: the others its links name are
+    // not embedded.
+    void KeepModuleResourcesAsListed() { modulesAsListed_ = true; }
+    // A key an object states itself: keys made for other objects leave it alone.
+    void UseObjectKey(const GUID& key);
+
+    // The record a file gets in the document when nothing else is said: a module resource is
+    // named by module and id with no path, a plain file by its path.
+    static ResourceRecord StandardRecordOf(const LinkKey& key);
+
     // The resource-manager section: class header "DS_DocResManager" with version 3, then the
     // tables of pictures (A), picture delays (B), other files (C) and GUID images (D).
     void Write(DS_IOF_Virtual& stream) const;
 
-    using RecordList = std::vector<ResourceRecord>;
     const std::map<LinkKey, RecordList>& Pictures() const { return pictures_; }
     const std::map<LinkKey, RecordList>& Files() const { return files_; }
 
@@ -85,8 +104,16 @@ private:
     struct ObjectPicture {
         GUID key;
         NamedBlob picture;
+        std::wstring name;
+        uint8_t flag = 1;
     };
     std::vector<ObjectPicture> objectPictures_;
+    std::map<std::string, GUID> objectPicturesByWrittenPath_;
+    std::set<GUID, GuidLess> usedObjectKeys_;
+    std::vector<std::pair<LinkKey, std::vector<float>>> delays_;
+    std::set<std::string> seededWrittenPaths_;
+    std::set<LinkKey> seededKeys_;
+    bool modulesAsListed_ = false;
     uint32_t objectKeys_ = 0;
     bool tolerateMissing_ = false;
     std::set<std::string> missing_;

@@ -76,6 +76,8 @@ template <class T> void ApplySection(const Json& object, T& section, PackContext
 // The class reference (ClassReference.h) describes every class registered below.
 class ClassCatalogue;
 template <class T> void DescribeClass(ClassCatalogue& catalogue);
+// The description writer (JsonDescription.h) writes every registered class back.
+template <class T, class Root> void RegisterObjectWriter();
 
 // The editor's view of an object's fields (FieldSlots.h) walks the same lists.
 struct FieldSlot;
@@ -125,6 +127,7 @@ struct PackableClass {
         PackableFamily<Root>::Descriptions()[T::kClassName] = &DescribeClass<T>;
         PackableFamily<Root>::SlotWalks()[std::type_index(typeid(T))] = &ListFieldSlots<T, Root>;
         PackableFamily<Root>::Names()[std::type_index(typeid(T))] = T::kClassName;
+        RegisterObjectWriter<T, Root>();
     }
 
     static std::unique_ptr<Root> Make(const Json& object, PackContext& context) {
@@ -441,14 +444,24 @@ inline LinkKey LinkFrom(const Json& value, const LinkUse& use, PackContext& cont
     std::wstring module;
     int32_t common = -1;
     int32_t program = -1;
+    // A stored identity as it stands (what an unpacked document names without carrying it).
+    std::optional<std::wstring> storedPath;
+    int64_t storedStamp = 0;
     ApplyMember(value, "Common", common, context, used);
     ApplyMember(value, "Module", module, context, used);
     ApplyMember(value, "Id", id, context, used);
     ApplyMember(value, "Program", program, context, used);
+    if (value.contains("Path")) {
+        storedPath.emplace();
+        ApplyMember(value, "Path", *storedPath, context, used);
+        ApplyMember(value, "Stamp", storedStamp, context, used);
+    }
     RejectUnknownMembers(used, context);
-    const int forms = (common >= 0) + (!module.empty() || id >= 0) + (program >= 0);
+    const int forms = (common >= 0) + (!module.empty() || id >= 0) + (program >= 0) + storedPath.has_value();
     if (forms != 1) context.place.Fail("expects exactly one of {\"Common\": id}, {\"Module\": name, \"Id\": id}, {\"Program\": id}");
-    if (common >= 0) {
+    if (storedPath) {
+        key = LinkKey{*storedPath, storedStamp};
+    } else if (common >= 0) {
         key = LinkKey{EmbeddedFiles::kCommonModuleName, common};
     } else if (program >= 0) {
         key = LinkKey{L"", program};
@@ -579,14 +592,48 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
     } else if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
         field.Assign(LinkFrom(value, LinkUseOf<T>(), context));
     } else if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
-        // An effect's mask: a picture file of the scene, kept under a key made for the effect.
+        // An effect's mask: a picture file of the scene, kept under a key made for the effect;
+        // or, as unpacked documents state it, the effect's own key {"Key": "{GUID}"}.
+        if (value.is_object()) {
+            KeyUse use;
+            use.Track(value);
+            std::wstring text;
+            ApplyMember(value, "Key", text, context, use);
+            RejectUnknownMembers(use, context);
+            const std::optional<GUID> key = GuidFromString(text);
+            if (!key) context.place.Fail("expects \"Key\": a GUID {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+            field.Assign(*key);
+            if (context.files) context.files->UseObjectKey(*key);
+            return;
+        }
         if (!value.is_string()) context.place.Fail(std::string("expects a picture file path, not ") + KindOf(value));
         field.Assign(FilesOf(context).AddObjectPicture(value.get<std::string>(), context.place));
     } else if constexpr (SingleValueParam<T>) {
         using V = decltype(ParamValueOf(field));
         field.Set(PlainValueFrom<V>(value, context));
     } else if constexpr (std::is_same_v<T, ResourceRecord>) {
-        // A file carried by value: its bytes and the path it came from.
+        // A file carried by value: its bytes and the path it came from. Unpacked documents
+        // state what the record held: {"File": "media/x.png", "Path": stored, "Id", "Module"}.
+        if (value.is_object()) {
+            KeyUse use;
+            use.Track(value);
+            ResourceRecord record;
+            std::wstring wideFile;
+            ApplyMember(value, "File", wideFile, context, use);
+            const std::string file = Utf8FromWide(wideFile);
+            ApplyMember(value, "Path", record.path, context, use);
+            ApplyMember(value, "Id", record.id, context, use);
+            ApplyMember(value, "Module", record.module, context, use);
+            RejectUnknownMembers(use, context);
+            if (!file.empty()) {
+                PackPlace::Scope scope(context.place, "File");
+                auto bytes = FilesOf(context).ReadFile(file, context.place);
+                record.size = static_cast<int32_t>(bytes.size());
+                if (!bytes.empty()) record.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
+            }
+            field = std::move(record);
+            return;
+        }
         const std::wstring path = TextFrom(value, context);
         auto bytes = context.files->ReadFile(value.get<std::string>(), context.place);
         ResourceRecord record;
@@ -597,6 +644,25 @@ void ApplyJson(const Json& value, T& field, PackContext& context) {
         }
         field = std::move(record);
     } else if constexpr (std::is_same_v<T, NamedBlob>) {
+        // The unpacked form: {"File": "media/x.wav", "Name": stored name}.
+        if (value.is_object()) {
+            KeyUse use;
+            use.Track(value);
+            NamedBlob blob;
+            std::wstring wideFile;
+            ApplyMember(value, "File", wideFile, context, use);
+            const std::string file = Utf8FromWide(wideFile);
+            ApplyMember(value, "Name", blob.name, context, use);
+            RejectUnknownMembers(use, context);
+            if (!file.empty()) {
+                PackPlace::Scope scope(context.place, "File");
+                auto bytes = FilesOf(context).ReadFile(file, context.place);
+                blob.size = static_cast<int32_t>(bytes.size());
+                if (!bytes.empty()) blob.data = RecordBytes::CopyOf(bytes.data(), bytes.size());
+            }
+            field = std::move(blob);
+            return;
+        }
         const std::wstring path = TextFrom(value, context);
         auto bytes = context.files->ReadFile(value.get<std::string>(), context.place);
         NamedBlob blob;
@@ -699,3 +765,4 @@ void ApplySection(const Json& object, T& section, PackContext& context, const st
 // The reference walks the same lists; each registered class brings its description along.
 #include "tools/ClassReference.h"
 #include "tools/FieldSlots.h"
+#include "tools/JsonDescription.h"

@@ -21,13 +21,18 @@ inline constexpr const wchar_t* kDocumentHeader = L"QRT v 4.0.0";
 // Reads and parses a scene description. Syntax errors name the file, line and column.
 Json ParseSceneFile(const std::filesystem::path& file);
 
+// The "Document" member of an unpacked description (JsonDescription.h): the stored tables go to
+// `files` before any object is converted; returns the header string.
+std::wstring ApplyStoredDocument(const Json& document, EmbeddedFiles& files, PackContext& context);
+
 // The document of objects made from a description (or edited since): the header, the root
 // section and the resource-manager section with the files gathered in `files`. Throws PackError
 // (at `place`) when an object is incomplete or the result cannot be played.
 template <class Root>
-std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, const PackPlace& place) {
+std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, const PackPlace& place,
+                                const std::wstring& header = kDocumentHeader) {
     DS_IOF_W stream;
-    stream.WriteString(kDocumentHeader);
+    stream.WriteString(header);
     try {
         gw::WriteSection(root, stream);
     } catch (const std::logic_error& problem) {
@@ -41,8 +46,8 @@ std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, co
     try {
         ResourceBuffer buffer(bytes.data(), bytes.size());
         DS_IOF_R<ResourceBuffer> reader(buffer);
-        std::wstring header;
-        reader.ReadString(header);
+        std::wstring readHeader;
+        reader.ReadString(readHeader);
         gw::ReadFixedSection<Root>(reader);
     } catch (...) {
         throw PackError(place.File() + ": the scene cannot be played: it needs at least one slide, each with a layer");
@@ -61,9 +66,13 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
                                   std::set<std::filesystem::path>* namedFiles = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
     PackContext context{PackPlace(fileLabel), &files};
+    std::wstring header = kDocumentHeader;
+    if (description.is_object() && description.contains("Document")) {
+        header = ApplyStoredDocument(description["Document"], files, context);
+    }
     Root root;
-    ApplySection(description, root, context);
-    return DocumentOf(root, files, context.place);
+    ApplySection(description, root, context, {"Document"});
+    return DocumentOf(root, files, context.place, header);
 }
 
 // Writes bytes to a file so that it either holds all of them or is left as it was: the bytes go

@@ -60,6 +60,21 @@ private:
     HANDLE handle_;
 };
 
+// A damaged or hostile file can state a resource larger than the file: its bytes must lie in
+// the one mapping of the file, committed all the way.
+bool InsideOneMapping(const uint8_t* bytes, size_t size) {
+    MEMORY_BASIC_INFORMATION first{};
+    if (!VirtualQuery(bytes, &first, sizeof first) || first.State != MEM_COMMIT) return false;
+    const uint8_t* end = bytes + size;
+    for (const uint8_t* at = bytes; at < end;) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (!VirtualQuery(at, &region, sizeof region)) return false;
+        if (region.State != MEM_COMMIT || region.AllocationBase != first.AllocationBase) return false;
+        at = static_cast<const uint8_t*>(region.BaseAddress) + region.RegionSize;
+    }
+    return true;
+}
+
 }  // namespace
 
 void StampScreenSaver(const std::filesystem::path& player, const std::filesystem::path& output,
@@ -105,8 +120,9 @@ std::vector<uint8_t> ReadDocumentResource(const std::filesystem::path& program) 
     if (!found) return {};
     HGLOBAL loaded = LoadResource(module.get(), found);
     const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-    if (!bytes) return {};
-    return std::vector<uint8_t>(bytes, bytes + SizeofResource(module.get(), found));
+    const DWORD size = SizeofResource(module.get(), found);
+    if (!bytes || size == 0 || !InsideOneMapping(bytes, size)) return {};
+    return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 }  // namespace gwpack

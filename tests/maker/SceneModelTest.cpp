@@ -9,6 +9,7 @@
 #include <string>
 
 #include "maker/Commands.h"
+#include "maker/DescriptionSave.h"
 #include "maker/SceneModel.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
@@ -343,6 +344,68 @@ TEST(SceneModelCommands, TheModifiedMarkFollowsTheSavedState) {
     EXPECT_TRUE(history.Modified());
     history.Undo(*model);
     EXPECT_TRUE(history.Modified());
+}
+
+}  // namespace
+
+namespace {
+
+// Saved through the description writer and opened again: the same objects, stored byte for byte.
+TEST(SceneModelSave, EditedScenesSaveAndOpenAgainAsTheSameObjects) {
+    const fs::path folder = TestFolder("save");
+    for (const wchar_t* file : {L"meadow.png", L"moor.png", L"lake_mask.png", L"rain_loop.wav", L"leaf.x"}) {
+        fs::copy_file(ScenesDir() / L"media" / file, folder / file);
+    }
+    auto model = SceneModel::FromPictureFolder(folder, CommonModule());
+    maker::CommandHistory history;
+    // Every class, each with every field changed.
+    for (const auto& [name, make] : gwpack::PackableFamily<DS_ABObj_Constructor>::Classes()) {
+        auto object = model->MakeObject(name);
+        const ItemRole role = SceneModel::IsSound(*object) ? ItemRole::Sound : ItemRole::Visual;
+        const size_t at = model->ObjectCount(0, role);
+        history.Execute(std::make_unique<maker::InsertObjectCommand>(0, role, at, std::move(object)), *model);
+        const ItemAddress item{0, role, at};
+        for (const auto& slot : model->SlotsOf(item)) {
+            if (slot.kind == FieldKind::Values) continue;
+            history.Execute(std::make_unique<maker::SetFieldCommand>(item, slot.name, NewValueFor(slot, slot.value(), folder)),
+                            *model);
+        }
+    }
+    history.Execute(std::make_unique<maker::ReplaceLayerCommand>(1, model->MakeLayer(L"DS_GlassBallLight")), *model);
+    history.Execute(std::make_unique<maker::SetFieldCommand>(ItemAddress{1, ItemRole::Slide, 0}, "Display", 4), *model);
+
+    const fs::path saved = folder / L"edited.json";
+    maker::SaveDescription(*model, saved);
+    EXPECT_EQ(model->Description(), saved);
+    auto reopened = SceneModel::Open(saved, CommonModule());
+    // The same description again; the same objects stored byte for byte, except the keys a
+    // masked effect's picture is kept under (numbered anew when a description is read), so a
+    // second save and open gives the very same bytes.
+    EXPECT_EQ(maker::DescribeModel(*reopened, saved), maker::DescribeModel(*model, saved));
+    const fs::path again = folder / L"again.json";
+    maker::SaveDescription(*reopened, again);
+    auto second = SceneModel::Open(again, CommonModule());
+    EXPECT_EQ(second->StoredShow(), reopened->StoredShow());
+    EXPECT_EQ(second->Document(), reopened->Document());
+    EXPECT_TRUE(reopened->MissingFiles().empty());
+
+    // The description names the scene's files as an author would, beside it.
+    const Json written = gwpack::ParseSceneFile(saved);
+    EXPECT_FALSE(written.contains("Document"));
+    EXPECT_EQ(written["Slides"][0]["Layer"]["Picture"], Json("lake_mask.png"));
+    EXPECT_TRUE(fs::exists(folder / L"edited.json"));
+}
+
+TEST(SceneModelSave, MissingFilesStayNamedByTheirPaths) {
+    const fs::path folder = TestFolder("save_missing");
+    const Json json = {{"Slides", {{{"Layer", {{"Class", "DS_2D_Light"}, {"Picture", "gone.png"}}}}}}};
+    auto model = OpenJson(json, folder);
+    maker::SaveDescription(*model, folder / L"scene.json");
+    const Json written = gwpack::ParseSceneFile(folder / L"scene.json");
+    EXPECT_EQ(written["Slides"][0]["Layer"]["Picture"], Json("gone.png"));
+    auto reopened = SceneModel::Open(folder / L"scene.json", CommonModule());
+    ASSERT_EQ(reopened->MissingFiles().size(), 1u);
+    EXPECT_EQ(reopened->MissingFiles()[0].path, "gone.png");
 }
 
 }  // namespace
