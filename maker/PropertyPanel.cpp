@@ -169,7 +169,7 @@ PropertyPanel::PropertyPanel(HWND parent, int id) {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    window_ = CreateWindowExW(WS_EX_CLIENTEDGE, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 10,
+    window_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 10,
                               10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
 }
 
@@ -573,6 +573,13 @@ LRESULT CALLBACK PropertyPanel::EditProc(HWND edit, UINT message, WPARAM wParam,
         return 0;
     }
     if (message == WM_CHAR && (wParam == L'\r' || wParam == L'\n')) return 0;  // no beep
+    if (message == WM_GETDLGCODE) {
+        // The window's dialog navigation would take Enter for its default button.
+        LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+        const auto* pending = reinterpret_cast<const MSG*>(lParam);
+        if (pending && pending->message == WM_KEYDOWN && pending->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
     if (message == WM_KILLFOCUS) panel->CommitRow(index);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditProc, index);
     return DefSubclassProc(edit, message, wParam, lParam);

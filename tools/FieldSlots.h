@@ -19,6 +19,7 @@
 #include "document/ResourceBuffer.h"
 #include "document/StreamReader.h"
 #include "document/StreamWriter.h"
+#include "scene/NotifyingField.h"
 #include "tools/JsonFields.h"
 
 namespace gwpack {
@@ -66,6 +67,8 @@ struct FieldSlot {
     std::function<void(const std::vector<uint8_t>&)> restore;
     // The link a picture, sound, effect or mesh field names (for marking missing files).
     std::function<LinkKey()> link;
+    // The field itself, inside its object: slots outlive the walk that made them.
+    const void* address = nullptr;
 };
 
 namespace slot_detail {
@@ -74,6 +77,9 @@ using json_detail::IsVector;
 using json_detail::NameOf;
 using json_detail::OwningPointer;
 using json_detail::SingleValueParam;
+
+template <class T> struct NotifyingWrapper : std::false_type {};
+template <class P> struct NotifyingWrapper<SetWhenReadField<P>> : std::true_type {};
 
 template <class T>
 std::vector<uint8_t> StoredBytes(const T& field) {
@@ -166,7 +172,11 @@ public:
     void operator()(const wchar_t* name, T& field, int32_t /*since*/ = 0) {
         const std::string key = NameOf(name);
         const std::string shown = prefix_ + (hidden_.count(key) ? level_ + "." + key : key);
-        if constexpr (OwningPointer<T>::value) {
+        if constexpr (NotifyingWrapper<T>::value) {
+            // A wrapper made for this walk only (it notifies when read): the slot keeps the
+            // parameter it wraps, which lives with the object.
+            AddLeaf(shown, field.Parameter());
+        } else if constexpr (OwningPointer<T>::value) {
             using Pointee = typename OwningPointer<T>::Pointee;
             // A slide's layer and objects are the editor's structure, not properties.
             if constexpr (!gw::kReaderFamily<Pointee>) {
@@ -225,6 +235,7 @@ private:
         slot.declaredBy = level_;
         SetKind<T>(slot);
         T* address = &field;
+        slot.address = address;
         slot.value = [address]() -> Json {
             if constexpr (std::is_base_of_v<EffectMaskKey, T>) {
                 return nullptr;

@@ -117,3 +117,38 @@ TEST(LivePreview, AMissingPictureShowsTheDefaultTextureAndADamagedDocumentShowsN
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LivePreview, ANewRainAtItsDefaultsShowsOverAPicture) {
+    HWND window = PreviewWindow(320, 200);
+    {
+        maker::LivePreview preview(window);
+        ASSERT_TRUE(preview.HasDevice());
+        const fs::path folder = fs::temp_directory_path() / L"gw_maker_preview_newrain";
+        fs::create_directories(folder);
+        fs::copy_file(ScenesDir() / L"media" / L"moor.png", folder / L"moor.png", fs::copy_options::overwrite_existing);
+        auto model = SceneModel::FromPictureFolder(folder, CommonModule());
+        maker::CommandHistory history;
+        history.Execute(std::make_unique<maker::InsertObjectCommand>(0, ItemRole::Visual, 0, model->MakeObject(L"DS_RainConstructor")),
+                        *model);
+        const ItemAddress rain{0, ItemRole::Visual, 0};
+        for (const auto& slot : model->SlotsOf(rain)) {
+            const Json value = slot.value();
+            std::printf("%s = %s\n", slot.name.c_str(), value.dump().c_str());
+        }
+        history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "Colour", "#FFFF00"), *model);
+        history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "Count", 2500), *model);
+        history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "SpriteSize", 120), *model);
+        ASSERT_TRUE(preview.Show(model->SlideDocument(0)));
+        const auto pixels = PlayFrames(preview, 30);
+        size_t yellow = 0;
+        for (uint32_t p : pixels) {
+            if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 110) ++yellow;
+        }
+        EXPECT_GT(yellow, 200u);
+    }
+    DestroyWindow(window);
+}
+
+}  // namespace

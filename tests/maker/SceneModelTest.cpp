@@ -206,10 +206,16 @@ TEST(SceneModelCommands, EveryFieldOfEveryClassIsSetUndoneAndRedone) {
     }
     std::set<FieldKind> kindsSeen;
     size_t fields = 0;
+    const char here = 0;
     for (const ItemAddress& item : items) {
         const std::string where = gwpack::Utf8FromWide(model->ClassOf(item));
         const auto slots = model->SlotsOf(item);
         ASSERT_FALSE(slots.empty()) << where;
+        // A slot keeps its field, not a wrapper a field list makes on the stack for its walk.
+        for (const auto& slot : slots) {
+            const auto distance = reinterpret_cast<intptr_t>(slot.address) - reinterpret_cast<intptr_t>(&here);
+            EXPECT_GT(std::abs(distance), intptr_t{1} << 20) << where << "." << slot.name << " lies on the stack";
+        }
         for (const auto& slot : slots) {
             if (slot.kind == FieldKind::Values) continue;
             SCOPED_TRACE(where + "." + slot.name);
