@@ -105,11 +105,29 @@ bool IsFileKind(FieldKind kind) {
     }
 }
 
-// What a file field's edit shows: the path as written, or the resource form as JSON.
+// What a file field's edit shows: the path as written, "Common N" for a common resource, or
+// another resource form as JSON.
 std::wstring LinkText(const Json& value) {
     if (value.is_string()) return Wide(value.get<std::string>());
     if (value.is_null()) return L"";
+    if (value.is_object() && value.size() == 1 && value.contains("Common") && value["Common"].is_number_integer()) {
+        return L"Common " + std::to_wstring(value["Common"].get<long long>());
+    }
     return Wide(value.dump());
+}
+
+// What the user typed into a file field's edit: "Common N", a resource form in JSON, or a path.
+Json LinkFromText(const std::wstring& text) {
+    if (text.rfind(L"Common ", 0) == 0) {
+        if (const auto id = NumberFrom(text.substr(7)); id && id->is_number_integer()) return Json{{"Common", *id}};
+    }
+    if (!text.empty() && text[0] == L'{') {
+        try {
+            return Json::parse(Narrow(text));
+        } catch (const Json::exception&) {
+        }
+    }
+    return Json(Narrow(text));
 }
 
 std::optional<COLORREF> ColourFrom(const std::wstring& text) {
@@ -440,15 +458,7 @@ void PropertyPanel::CommitRow(size_t index) {
         case FieldKind::Font: value = row.fontValue; break;
         default:
             if (IsFileKind(kind)) {
-                if (!text.empty() && text[0] == L'{') {
-                    try {
-                        value = Json::parse(Narrow(text));
-                    } catch (const Json::exception&) {
-                        value = Json(Narrow(text));
-                    }
-                } else if (!text.empty()) {
-                    value = Json(Narrow(text));
-                }
+                if (!text.empty()) value = LinkFromText(text);
             } else if (IsCompound(kind)) {
                 Json shaped = row.shape;
                 for (size_t i = 0; i < row.leaves.size() && i < row.edits.size(); ++i) {

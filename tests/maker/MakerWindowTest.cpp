@@ -294,3 +294,58 @@ TEST(MakerWindow, ScreenshotsWithAParticleSystemAndAScreenEffectSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of a message box of another process (its static control with text).
+std::wstring MessageText(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (e2e::WindowClassName(child) == L"Static" && !ControlText(child).empty()) return ControlText(child);
+    }
+    return L"";
+}
+
+// A damaged description on the command line is reported and a new scene stays open; a scene
+// with a missing picture opens with the picture marked, and making its screen saver names the
+// slide and field and selects the item.
+TEST(MakerWindow, BadInputIsReportedWithItsPlace) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("bad");
+    std::ofstream(folder / L"damaged.json") << "{\"Slides\": [{\"Layer\": {\"Class\": \"DS_2D_Light\"}, \"Display\": \"long\"}]}";
+    {
+        e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"damaged.json").wstring() + L"\"");
+        HWND box = DialogOf(editor, maker::kProductName);
+        ASSERT_TRUE(box) << "no message about the damaged description";
+        const std::wstring text = MessageText(box);
+        EXPECT_NE(text.find(L"damaged.json: slide 1: field Display"), std::wstring::npos) << std::string(text.begin(), text.end());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        HWND main = editor.WaitForWindow(IsMakerWindow);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(e2e::WindowText(main), L"Untitled - Glimmerwick Maker");
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(editor.WaitForExit());
+    }
+    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    std::ofstream(folder / L"missing.json")
+        << "{\"Slides\": [{\"Name\": \"Here\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"}},"
+           " {\"Name\": \"Gone\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"gone.png\"}}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"missing.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND storyboard = Child(main, maker::kStoryboardId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(storyboard, LVM_GETITEMCOUNT, 0, 0) == 2; }, limit));
+    PostMessageW(main, WM_COMMAND, maker::kMakeSaver, 0);
+    HWND box = DialogOf(editor, maker::kProductName);
+    ASSERT_TRUE(box) << "no message about the missing picture";
+    const std::wstring text = MessageText(box);
+    EXPECT_NE(text.find(L"missing.json: slide 2 (\"Gone\"): field Layer.Picture: file \"gone.png\" not found"), std::wstring::npos)
+        << std::string(text.begin(), text.end());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // The missing picture's layer is the item shown in the panel.
+    HWND panel = Child(main, maker::kPanelId);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, L"Picture", L"Edit")) == L"gone.png"; }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
+}  // namespace
