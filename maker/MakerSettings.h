@@ -17,8 +17,8 @@ struct WindowLayout {
     RECT frame{0, 0, 0, 0};  // empty: placed on the work area
     bool maximized = false;
     int storyboardWidth = 330;
-    int panelWidth = 430;
-    int itemsHeight = 190;
+    int panelWidth = 440;
+    int itemsHeight = 200;
 };
 
 class MakerSettings {

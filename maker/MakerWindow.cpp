@@ -231,12 +231,11 @@ void MakerWindow::Layout() {
     WindowLayout& layout = settings_.Layout();
     const int storyboardWidth = std::min(layout.storyboardWidth, std::max(120, static_cast<int>(client.right) / 3));
     const int panelWidth = std::min(layout.panelWidth, std::max(200, static_cast<int>(client.right) / 2 - storyboardWidth / 2));
-    const int itemsHeight = std::min(layout.itemsHeight, height / 2);
+    // Storyboard | property panel | preview over the slide's items.
     int x = kGap;
     MoveWindow(storyboard_->Window(), x, kGap, storyboardWidth, height - 2 * kGap, TRUE);
     x += storyboardWidth + kGap;
-    MoveWindow(items_->Window(), x, kGap, panelWidth, itemsHeight, TRUE);
-    MoveWindow(panel_->Window(), x, kGap + itemsHeight + kGap, panelWidth, height - itemsHeight - 3 * kGap, TRUE);
+    MoveWindow(panel_->Window(), x, kGap, panelWidth, height - 2 * kGap, TRUE);
     x += panelWidth + kGap;
     const int previewWidth = std::max(80, static_cast<int>(client.right) - x - kGap);
     int bx = x;
@@ -245,10 +244,13 @@ void MakerWindow::Layout() {
         MoveWindow(button, bx, kGap, width, kToolbarHeight - kGap, TRUE);
         bx += width + kGap;
     }
-    // The preview keeps the shape of a 16:10 screen within its place.
+    // The preview keeps the shape of a 16:10 screen; the items take the rest, at least their
+    // remembered height.
     const int availableHeight = height - kToolbarHeight - 2 * kGap;
-    int previewHeight = std::min(availableHeight, previewWidth * 10 / 16);
-    MoveWindow(previewWindow_, x, kGap + kToolbarHeight, previewWidth, std::max(60, previewHeight), TRUE);
+    const int itemsHeight = std::min(std::max(layout.itemsHeight, availableHeight - previewWidth * 10 / 16 - kGap), availableHeight / 2);
+    const int previewHeight = std::max(60, availableHeight - itemsHeight - kGap);
+    MoveWindow(previewWindow_, x, kGap + kToolbarHeight, previewWidth, previewHeight, TRUE);
+    MoveWindow(items_->Window(), x, kGap + kToolbarHeight + previewHeight + kGap, previewWidth, itemsHeight, TRUE);
     if (preview_) preview_->Resize();
 }
 
@@ -823,7 +825,8 @@ void MakerWindow::ShowProperties() {
     switch (selected_.role) {
         case ItemRole::Slide: title = L"Slide " + std::to_wstring(selected_.slide + 1) + L": " + title; break;
         case ItemRole::Layer: title = L"Layer of slide " + std::to_wstring(selected_.slide + 1); break;
-        default: break;
+        case ItemRole::Visual: title = L"Object " + std::to_wstring(selected_.index + 1) + L": " + title; break;
+        case ItemRole::Sound: title = L"Sound " + std::to_wstring(selected_.index + 1) + L": " + title; break;
     }
     if (selected_.role == ItemRole::Layer) {
         panel_->Show(title, model_->SlotsOf(selected_), media, layerClasses_, model_->ClassOf(selected_));

@@ -187,6 +187,9 @@ PropertyPanel::PropertyPanel(HWND parent, int id) {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW bold = metrics.lfMessageFont;
+    bold.lfWeight = FW_BOLD;
+    headingFont_ = CreateFontIndirectW(&bold);
     window_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 10,
                               10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
 }
@@ -195,6 +198,7 @@ PropertyPanel::~PropertyPanel() {
     Clear();
     if (window_) DestroyWindow(window_);
     if (font_) DeleteObject(font_);
+    if (headingFont_) DeleteObject(headingFont_);
 }
 
 void PropertyPanel::SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass) {
@@ -236,7 +240,7 @@ void PropertyPanel::Show(const std::wstring& title, const std::vector<FieldSlot>
     GetClientRect(window_, &client);
     contentHeight_ = kMargin;
     HWND heading = MakeChild(WC_STATICW, title, SS_LEFT | SS_ENDELLIPSIS, kMargin, contentHeight_, client.right - 2 * kMargin, 20, -1);
-    (void)heading;
+    SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
     contentHeight_ += 24;
     if (!classChoices.empty()) {
         MakeChild(WC_STATICW, L"Class", SS_LEFT, kMargin, contentHeight_ + 4, kLabelWidth - 4, 20, -1);

@@ -74,6 +74,7 @@ private:
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
+    HFONT headingFont_ = nullptr;
     Commit commit_;
     CommitFile commitFile_;
     ChooseClass chooseClass_;

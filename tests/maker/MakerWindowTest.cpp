@@ -288,9 +288,14 @@ TEST(MakerWindow, ScreenshotsWithAParticleSystemAndAScreenEffectSelected) {
     ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, L"Mask", L"Edit") != nullptr; }, limit));
     Sleep(1500);
     EXPECT_TRUE(OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-screen-effect.png")));
+
+    // "Test": the packed saver in its test window, ended with the editor.
+    PostMessageW(main, WM_COMMAND, maker::kTestSaver, 0);
+    EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"D3DSaverWndClass", nullptr) != nullptr; }, limit)) << "no test window";
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());
+    EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"D3DSaverWndClass", nullptr) == nullptr; }, limit)) << "the test window stayed";
 }
 
 }  // namespace
