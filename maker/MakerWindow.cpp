@@ -333,6 +333,8 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 settings_.Layout().maximized = placement.showCmd == SW_SHOWMAXIMIZED;
                 settings_.SaveLayout();
             }
+            // Boxes that lose the focus as the window goes commit nothing.
+            closing_ = true;
             preview_.reset();
             DestroyWindow(window_);
             return 0;
@@ -658,6 +660,7 @@ void MakerWindow::AfterChange(const ModelChange& change) {
 }
 
 bool MakerWindow::CommitField(const std::string& field, const Json& value) {
+    if (closing_) return false;
     const bool done = Execute(std::make_unique<SetFieldCommand>(selected_, field, value));
     if (!done) panel_->Refresh(model_->SlotsOf(selected_));
     return done;

@@ -135,7 +135,8 @@ private:
     CommandHistory history_;
     ItemAddress selected_;
     bool wholeShow_ = false;
-    bool filling_ = false;  // views are being filled: their selection notices are not the user's
+    bool filling_ = false;
+    bool closing_ = false;  // views are being filled: their selection notices are not the user's
     std::set<const void*> hidden_;  // objects the user hid in the preview
     std::vector<std::wstring> objectClasses_;
     std::vector<std::wstring> layerClasses_;

@@ -17,10 +17,10 @@ Storyboard::Storyboard(HWND parent, int id) {
     ListView_SetImageList(list_, images_, LVSIL_SMALL);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 200;
+    column.cx = 222;
     column.pszText = const_cast<wchar_t*>(L"Slide");
     ListView_InsertColumn(list_, 0, &column);
-    column.cx = 110;
+    column.cx = 86;
     column.pszText = const_cast<wchar_t*>(L"Times (s)");
     ListView_InsertColumn(list_, 1, &column);
 }

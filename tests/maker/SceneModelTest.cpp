@@ -400,6 +400,12 @@ TEST(SceneModelSave, EditedScenesSaveAndOpenAgainAsTheSameObjects) {
     EXPECT_FALSE(written.contains("Document"));
     EXPECT_EQ(written["Slides"][0]["Layer"]["Picture"], Json("lake_mask.png"));
     EXPECT_TRUE(fs::exists(folder / L"edited.json"));
+
+    // Saved elsewhere, the same files are named from there: relative below it, absolute outside.
+    const Json above = maker::DescribeModel(*reopened, folder.parent_path() / L"above.json");
+    EXPECT_EQ(above["Slides"][0]["Layer"]["Picture"], Json("save/lake_mask.png"));
+    const Json beside = maker::DescribeModel(*reopened, folder / L"sub" / L"beside.json");
+    EXPECT_EQ(beside["Slides"][0]["Layer"]["Picture"], Json(gwpack::Utf8FromWide((folder / L"lake_mask.png").generic_wstring())));
 }
 
 TEST(SceneModelSave, MissingFilesStayNamedByTheirPaths) {
