@@ -46,6 +46,17 @@ public:
         return fallback_.Store(item);
     }
 
+    // A file the scene names without holding it (missing when the scene was opened): named by its
+    // path from the new description, so that the scene still marks it when opened next.
+    std::optional<std::string> UncarriedFile(const LinkKey& key) override {
+        std::wstring path = key.path;
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        if (path.empty()) return std::nullopt;
+        fs::path file(path);
+        if (file.is_relative()) file = oldFolder_ / file;
+        return PathFrom(newFolder_, file);
+    }
+
     void WriteMedia() const {
         if (!fallback_.Files().empty()) fallback_.WriteInto(newFolder_);
     }
@@ -69,27 +80,6 @@ gwpack::StoredResources StoredTablesOf(const gwpack::EmbeddedFiles& files) {
     return resources;
 }
 
-// A file that was missing when the scene was opened has no stored identity worth keeping: it
-// is named by its path again, so that the scene still marks it when opened next.
-void NameMissingFilesByPath(Json& json, const std::set<std::string>& missing, const fs::path& oldFolder,
-                            const fs::path& newFolder) {
-    if (json.is_object()) {
-        if (json.size() == 2 && json.contains("Path") && json.contains("Stamp") && json["Path"].is_string()) {
-            std::string path = json["Path"].get<std::string>();
-            std::replace(path.begin(), path.end(), '\\', '/');
-            if (missing.count(path) || json["Stamp"] == Json(0)) {
-                fs::path file(gwpack::WideFromUtf8(path));
-                if (file.is_relative()) file = oldFolder / file;
-                json = PathFrom(newFolder, file);
-                return;
-            }
-        }
-        for (auto& item : json.items()) NameMissingFilesByPath(item.value(), missing, oldFolder, newFolder);
-    } else if (json.is_array()) {
-        for (auto& item : json) NameMissingFilesByPath(item, missing, oldFolder, newFolder);
-    }
-}
-
 }  // namespace
 
 Json DescribeModel(SceneModel& model, const fs::path& target) {
@@ -102,7 +92,6 @@ Json DescribeModel(SceneModel& model, const fs::path& target) {
     Json scene = gwpack::DescribeScene(model.Show(), StoredTablesOf(model.Files()), media, options);
     // An author's description: the stored identities of files are the packer's business.
     scene.erase("Document");
-    NameMissingFilesByPath(scene, model.Files().MissingFiles(), model.Folder(), newFolder);
     media.WriteMedia();
     return scene;
 }

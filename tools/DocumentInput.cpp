@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -196,13 +197,19 @@ std::vector<uint8_t> DocumentBytesOf(const std::filesystem::path& input) {
         }
         return document;
     }
+    // Sizes inside a document are signed 32-bit numbers, and a program's resource cannot be
+    // larger either: a larger file is no document, and is not read into memory.
+    const uintmax_t size = std::filesystem::file_size(input, error);
+    if (error || size > static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())) {
+        throw DocumentReadError(label + ": too large to be a scene document", 0);
+    }
     in.seekg(0);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes;
 }
 
 ReadSceneDocument ReadDocumentBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) throw DocumentReadError("the document is empty", 0);
+    if (bytes.empty()) throw DocumentReadError("the document is empty (at byte offset 0)", 0);
     ReadSceneDocument document;
     document.size = bytes.size();
     // Records refer to one shared copy of the bytes rather than each holding a copy.
@@ -215,7 +222,7 @@ ReadSceneDocument ReadDocumentBytes(const std::vector<uint8_t>& bytes) {
     ReadPart(stream, "resource manager", [&] {
         const ClassHeader header = ReadClassHeader(stream);
         document.resourceVersion = header.version;
-        document.resources.ReadBody(stream, header.version);
+        document.resources.ReadBody(stream, header.version, [&] { return stream.Offset(); });
     });
     document.endOfDocument = stream.Offset();
     for (const auto& [key, entry] : stream.Versions()) document.otherVersions.push_back(entry);

@@ -150,8 +150,23 @@ void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, c
         return;
     }
     if (modulesAsListed_) return;
-    auto& entry = TableOf(table)[key];
     const std::string label = Utf8FromWide(key.path) + " resource " + std::to_string(key.stamp);
+    if (missingNotes_) {
+        const std::wstring lower = LowerCase(key.path);
+        auto& module = modules_[lower];
+        if (!module) {
+            module = std::make_unique<ResourceModule>(lower == kCommonModuleName ? commonModulePath_
+                                                                                 : sceneFolder_ / std::filesystem::path(key.path));
+        }
+        const bool present = key.stamp > 0 && key.stamp <= 0xFFFF && module->Loaded() &&
+                             module->Bytes(type, static_cast<int32_t>(key.stamp)).has_value();
+        if (!present) {
+            missingNotes_->push_back(place.Describe() + ": " + label + " is neither in the document nor in " +
+                                     Utf8FromWide(module->Path().wstring()) + "; left out");
+            return;
+        }
+    }
+    auto& entry = TableOf(table)[key];
     if (key.stamp <= 0 || key.stamp > 0xFFFF) {
         TableOf(table).erase(key);
         place.Fail(label + ": resource ids run from 1 to 65535");

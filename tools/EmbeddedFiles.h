@@ -62,6 +62,10 @@ public:
     // The document carried only the module resources it lists: the others its links name are
     // not embedded.
     void KeepModuleResourcesAsListed() { modulesAsListed_ = true; }
+    // A module resource that a link names but neither the document nor the module holds is left
+    // out with a line in `notes` instead of failing the pack (moving an old scene whose
+    // authoring tool had common resources this build does not).
+    void LeaveOutMissingModuleResources(std::vector<std::string>* notes) { missingNotes_ = notes; }
     // A key an object states itself: keys made for other objects leave it alone.
     void UseObjectKey(const GUID& key);
 
@@ -114,6 +118,7 @@ private:
     std::set<std::string> seededWrittenPaths_;
     std::set<LinkKey> seededKeys_;
     bool modulesAsListed_ = false;
+    std::vector<std::string>* missingNotes_ = nullptr;
     uint32_t objectKeys_ = 0;
     bool tolerateMissing_ = false;
     std::set<std::string> missing_;

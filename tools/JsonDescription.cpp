@@ -29,10 +29,12 @@ LinkKey ReadKey(DS_IOF_Virtual& stream) {
 }
 
 // Lists grow one element at a time: a hostile count runs into the end of the section.
-void ReadRecordTable(DS_IOF_Virtual& stream, std::vector<StoredTableEntry>& table) {
+void ReadRecordTable(DS_IOF_Virtual& stream, std::vector<StoredTableEntry>& table,
+                     const std::function<uint64_t()>& where) {
     const int32_t entries = ReadCount(stream);
     for (int32_t i = 0; i < entries; ++i) {
         StoredTableEntry entry;
+        if (where) entry.offset = where();
         entry.key = ReadKey(stream);
         const int32_t records = ReadCount(stream);
         for (int32_t r = 0; r < records; ++r) {
@@ -53,14 +55,23 @@ bool StartsWith(const uint8_t* data, size_t size, const char* magic, size_t offs
     return size >= offset + length && std::memcmp(data + offset, magic, length) == 0;
 }
 
+// "common_res-40" for resource 40 of common_res.dll; the extension comes from the bytes.
+std::wstring ModuleResourceName(const std::wstring& module, int64_t id) {
+    std::wstring stem = module;
+    if (const size_t dot = stem.find_last_of(L'.'); dot != std::wstring::npos) stem.erase(dot);
+    if (const size_t cut = stem.find_last_of(L"\\/:"); cut != std::wstring::npos) stem.erase(0, cut + 1);
+    if (stem.empty()) stem = L"program";
+    return stem + L"-" + std::to_wstring(id);
+}
+
 const char* TableName(EmbeddedTable table) { return table == EmbeddedTable::Pictures ? "Pictures" : "Files"; }
 
 }  // namespace
 
 // --- stored tables ----------------------------------------------------------------------------
 
-void StoredResources::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
-    ReadRecordTable(stream, pictures);
+void StoredResources::ReadBody(DS_IOF_Virtual& stream, int32_t version, const std::function<uint64_t()>& where) {
+    ReadRecordTable(stream, pictures, where);
     const int32_t delayEntries = ReadCount(stream);
     for (int32_t i = 0; i < delayEntries; ++i) {
         StoredDelayEntry entry;
@@ -74,10 +85,11 @@ void StoredResources::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
         delays.push_back(std::move(entry));
     }
     if (version < 2) return;
-    ReadRecordTable(stream, files);
+    ReadRecordTable(stream, files, where);
     if (version < 3) return;
     const int32_t guidEntries = ReadCount(stream);
     for (int32_t i = 0; i < guidEntries; ++i) {
+        const uint64_t offset = where ? where() : 0;
         std::wstring text;
         GuidImageEntry entry;
         stream.ReadString(text);
@@ -88,6 +100,7 @@ void StoredResources::ReadBody(DS_IOF_Virtual& stream, int32_t version) {
         if (auto guid = GuidFromString(text)) {
             entry.guid = *guid;
             objectPictures.push_back(std::move(entry));
+            objectPictureOffsets.push_back(offset);
         }
     }
 }
@@ -145,12 +158,17 @@ std::wstring SafeMediaNames::SafeName(const std::wstring& storedName, const uint
     if (name.empty() || name == L"." || name == L"..") name = L"file";
     std::wstring stem = name;
     std::wstring extension;
+    // Only a short run of letters and digits counts as an extension ("a.png", not "v1.2-final").
     if (const size_t dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
+        const std::wstring tail = name.substr(dot + 1);
+        const bool plain = !tail.empty() && tail.size() <= 5 &&
+                           std::all_of(tail.begin(), tail.end(), [](wchar_t c) { return c < 0x80 && std::iswalnum(c); });
+        if (plain) {
+            stem = name.substr(0, dot);
+            extension = L"." + tail;
+        }
     }
     if (extension.empty()) extension = ExtensionFromBytes(data, size);
-    if (extension.size() > 12) extension = ExtensionFromBytes(data, size);
     // Device names stay devices whatever follows them ("CON.png", "nul .txt").
     std::wstring device = LowerCase(stem.substr(0, stem.find(L'.')));
     while (!device.empty() && device.back() == L' ') device.pop_back();
@@ -167,12 +185,10 @@ std::wstring SafeMediaNames::SafeName(const std::wstring& storedName, const uint
 
 std::wstring SafeMediaNames::Claim(const std::wstring& storedName, const uint8_t* data, size_t size) {
     const std::wstring safe = SafeName(storedName, data, size);
-    std::wstring stem = safe;
-    std::wstring extension;
-    if (const size_t dot = safe.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
-        stem = safe.substr(0, dot);
-        extension = safe.substr(dot);
-    }
+    // SafeName always ends in an extension of its own.
+    const size_t dot = safe.find_last_of(L'.');
+    const std::wstring stem = safe.substr(0, dot);
+    const std::wstring extension = safe.substr(dot);
     std::wstring name = safe;
     for (int n = 2; taken_.count(LowerCase(name)); ++n) name = stem + L"-" + std::to_wstring(n) + extension;
     taken_.insert(LowerCase(name));
@@ -270,7 +286,7 @@ void DescriptionContext::Place(Entry& entry) {
         }
         // A module resource has no path of its own: it is named after its module and id.
         std::wstring name = record.path;
-        if (name.empty()) name = entry.stored->key.path + L"-" + std::to_wstring(entry.stored->key.stamp);
+        if (name.empty()) name = ModuleResourceName(entry.stored->key.path, entry.stored->key.stamp);
         const MediaKind kind = entry.table == EmbeddedTable::Pictures ? MediaKind::Picture : MediaKind::File;
         entry.files.push_back(media_->Store(MediaItem{kind, name, record.data.get(), static_cast<size_t>(record.size)}));
     }
@@ -302,6 +318,9 @@ Json DescriptionContext::LinkJson(const LinkKey& key, EmbeddedTable table) {
     } else if (entry && !entry->files.empty() && !entry->files.front().empty()) {
         return entry->files.front();
     }
+    if (!entry && !module && !key.path.empty()) {
+        if (std::optional<std::string> named = media_->UncarriedFile(key)) return *named;
+    }
     // A file the document does not carry (or carries without bytes): its stored identity alone.
     return Json{{"Path", TextJson(key.path)}, {"Stamp", key.stamp}};
 }
@@ -318,7 +337,7 @@ Json DescriptionContext::RecordJson(const ResourceRecord& record) {
     Json json = Json::object();
     if (record.data && record.size > 0) {
         std::wstring name = record.path;
-        if (name.empty()) name = record.module + L"-" + std::to_wstring(record.id);
+        if (name.empty()) name = ModuleResourceName(record.module, record.id);
         json["File"] = media_->Store(MediaItem{MediaKind::CarriedFile, name, record.data.get(), static_cast<size_t>(record.size)});
     }
     json["Path"] = TextJson(record.path);

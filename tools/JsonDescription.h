@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -65,6 +67,7 @@ namespace gwpack {
 struct StoredTableEntry {
     LinkKey key;
     std::vector<ResourceRecord> records;
+    uint64_t offset = 0;  // where the entry starts in the document, when read from one
 };
 
 struct StoredDelayEntry {
@@ -80,8 +83,10 @@ struct StoredResources {
     std::vector<StoredTableEntry> files;         // table C (from version 2)
     std::vector<GuidImageEntry> objectPictures;  // table D (from version 3)
 
-    // The section body of the given version, as DS_DocResManager::ReadBody reads it.
-    void ReadBody(DS_IOF_Virtual& stream, int32_t version);
+    // The section body of the given version, as DS_DocResManager::ReadBody reads it. `where`,
+    // when given, tells the stream's offset, noted at every entry.
+    void ReadBody(DS_IOF_Virtual& stream, int32_t version, const std::function<uint64_t()>& where = {});
+    std::vector<uint64_t> objectPictureOffsets;  // one per objectPictures entry, when read
     // The tables a loaded manager holds (its pictures, once read, live in its record store:
     // every record-store entry with bytes that is not a table C entry counts as a picture).
     static StoredResources FromManager(const DS_DocResManager& manager);
@@ -110,6 +115,10 @@ class DescriptionMedia {
 public:
     virtual ~DescriptionMedia() = default;
     virtual std::string Store(const MediaItem& item) = 0;
+    // A link to a plain file the tables do not carry (a picture an editor has just chosen, say):
+    // the path the description names it by, or nothing to write the link's stored identity
+    // ({"Path", "Stamp"}), which the packer keeps without embedding anything.
+    virtual std::optional<std::string> UncarriedFile(const LinkKey& /*key*/) { return std::nullopt; }
 };
 
 // Plain file names made from stored names: the last component only, with no drive, no
@@ -346,6 +355,23 @@ Json WriteObjectAs(const Root& object, DescriptionContext& context) {
     return json;
 }
 
+// A freshly made object of each class, described: what a description that leaves every field
+// out gets.
+template <class Root>
+struct DefaultObjects {
+    using Write = Json (*)(DescriptionContext& context);
+    static std::map<std::wstring, Write>& Table() {
+        static std::map<std::wstring, Write> table;
+        return table;
+    }
+};
+
+template <class T, class Root>
+Json WriteDefaultObject(DescriptionContext& context) {
+    T fresh;
+    return WriteObjectAs<T, Root>(fresh, context);
+}
+
 }  // namespace description_detail
 
 template <class T>
@@ -451,6 +477,16 @@ template <class T, class Root>
 void RegisterObjectWriter() {
     description_detail::ObjectWriters<Root>::Table()[std::type_index(typeid(T))] =
         &description_detail::WriteObjectAs<T, Root>;
+    description_detail::DefaultObjects<Root>::Table()[T::kClassName] = &description_detail::WriteDefaultObject<T, Root>;
+}
+
+// The description of a fresh object of the named class of a family, or null for a class the
+// packer cannot make.
+template <class Root>
+Json DescribeDefaultObject(const std::wstring& className, DescriptionContext& context) {
+    const auto& table = description_detail::DefaultObjects<Root>::Table();
+    const auto found = table.find(className);
+    return found == table.end() ? Json() : found->second(context);
 }
 
 }  // namespace gwpack

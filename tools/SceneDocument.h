@@ -59,12 +59,16 @@ std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, co
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
 // given, receives every file the description names, also when packing fails.
+// `missingModuleResources`, when given, receives a line for each module resource a link names
+// that cannot be found, which is then left out instead of failing the pack.
 template <class Root>
 std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
                                   const std::filesystem::path& sceneFolder,
                                   const std::filesystem::path& commonModule,
-                                  std::set<std::filesystem::path>* namedFiles = nullptr) {
+                                  std::set<std::filesystem::path>* namedFiles = nullptr,
+                                  std::vector<std::string>* missingModuleResources = nullptr) {
     EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
+    if (missingModuleResources) files.LeaveOutMissingModuleResources(missingModuleResources);
     PackContext context{PackPlace(fileLabel), &files};
     std::wstring header = kDocumentHeader;
     if (description.is_object() && description.contains("Document")) {

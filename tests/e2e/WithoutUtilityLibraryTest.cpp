@@ -7,11 +7,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/e2e/FrameWatch.h"
 #include "tests/e2e/Picture.h"
+#include "tests/e2e/ProgramResource.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/SaverCopy.h"
 
 namespace e2e {
 namespace {
@@ -124,6 +131,87 @@ TEST(WithoutUtilityLibrary, TheTestWindowShowsTheSameSceneWithAndWithoutTheLibra
     const double mean = total / count;
     std::printf("with and without the library: mean block difference %.2f levels, largest %.2f\n", mean, worst);
     EXPECT_LT(mean, 6.0);
+}
+
+// The packer run to its end with the build's player and common resources named.
+std::optional<FinishedRun> Packer(const std::wstring& arguments) {
+    const std::wstring folder = BuildFolder();
+    return RunToEnd(folder + L"\\gwpack.exe", arguments + L" --player \"" + folder + L"\\Glimmerwick.scr\" --common-res \"" +
+                                                  folder + L"\\common_res.dll\"");
+}
+
+std::wstring Quoted(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+bool IsGlyphGreen(uint32_t c) { return Green(c) > Red(c) + 60 && Green(c) > Blue(c) + 60; }
+
+// A screen saver of another build: a copy of this one with a scene of its own stamped in, whose
+// document, like the authoring tool's, names the common resources without carrying them (they
+// came from common_res.dll beside it). Moved by `gwpack OLD.scr NEW.scr`, it plays on its own in
+// a folder with nothing else, without the utility library.
+TEST(WithoutUtilityLibrary, AScreenSaverMovedFromAnotherBuildPlaysOnItsOwn) {
+    TemporaryFolder temporary;
+    ASSERT_TRUE(temporary.ok());
+    const std::filesystem::path folder(temporary.Path());
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder / "unpacked", ignored);
+        }
+    } cleanup{folder};
+    const std::filesystem::path packed = folder / "packed.scr", old = folder / "old.scr", moved = folder / "new.scr";
+    auto run = PackSaver(FixturePath(L"code_and_rain.json"), packed.wstring());
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    run = Packer(L"--unpack " + Quoted(packed) + L" " + Quoted(folder / "unpacked"));
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    // The old document keeps its own files and names the common ones only.
+    const std::filesystem::path description = folder / "unpacked" / "scene.json";
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(description));
+    nlohmann::json own = nlohmann::json::array();
+    for (const auto& file : scene["Document"]["Files"]) {
+        const std::string path = file["Path"];
+        if (path.size() < 4 || path.substr(path.size() - 4) != ".dll") own.push_back(file);
+    }
+    ASSERT_LT(own.size(), scene["Document"]["Files"].size()) << "the scene names common resources";
+    scene["Document"]["Files"] = own;
+    scene["Document"]["ModuleResources"] = "Listed";
+    std::ofstream(description) << scene.dump(2);
+    const std::filesystem::path oldDocument = folder / "old.dds";
+    run = Packer(Quoted(description) + L" " + Quoted(oldDocument));
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    std::ifstream in(oldDocument, std::ios::binary);
+    const std::vector<uint8_t> document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(CopyFileW(BuiltSaverPath().c_str(), old.c_str(), FALSE));
+    ASSERT_TRUE(ReplaceProgramResource(old.wstring(), L"DDS", 107, document));
+    run = Packer(L"--inspect " + Quoted(old));
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    EXPECT_NE(run->output.find("is not in the document"), std::string::npos) << run->output;
+
+    run = Packer(Quoted(old) + L" " + Quoted(moved));
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    std::printf("%s", run->output.c_str());
+    run = Packer(L"--inspect " + Quoted(moved));
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output : "no run");
+    EXPECT_NE(run->output.find("problems: none"), std::string::npos) << run->output;
+
+    DllOverrides off(L"d3dx9_43=d");
+    RunningProgram saver(moved.wstring(), L"/t");
+    ASSERT_TRUE(saver.started());
+    HWND window = saver.WaitForWindow(IsSaverWindow);
+    ASSERT_TRUE(window);
+    const Picture shot = WaitForClientArea(saver, window, [](const Picture& p) {
+        return MostlyDrawn(p, WholeOf(p)) && CountWhere(p, WholeOf(p), IsGlyphGreen) > 500;
+    });
+    shot.SavePng(ArtefactFor("moved-saver"));
+    EXPECT_TRUE(MostlyDrawn(shot, WholeOf(shot))) << "the moved scene covers the window";
+    EXPECT_GT(CountWhere(shot, WholeOf(shot), IsGlyphGreen), 500u) << "the moved scene's glyphs show";
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    EXPECT_FALSE(HasModule(processId, L"d3dx9_43.dll"));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> exitCode = saver.WaitForExit();
+    ASSERT_TRUE(exitCode);
+    EXPECT_EQ(0u, *exitCode);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "document/DocResManager.h"
+#include "document/DocumentLoader.h"
 #include "scene/SlideShow.h"
 #include "tools/DocumentInput.h"
 #include "tools/EveryClassScene.h"
@@ -45,6 +47,8 @@ protected:
     // The description of a document, with its media written into `into`.
     static Json Unpack(const Bytes& document, const fs::path& into, std::vector<std::string>* notes = nullptr) {
         gwpack::ReadSceneDocument read = gwpack::ReadDocumentBytes(document);
+        // Every class is stored at its current layout: nothing to say about versions.
+        for (const std::string& line : gwpack::VersionLines(read)) ADD_FAILURE() << line;
         gwpack::MediaCollection media;
         gwpack::DescriptionOptions options;
         options.header = read.header;
@@ -159,6 +163,38 @@ TEST_F(Description, EveryClassAtChangedValuesIsDescribedAsWrittenAndPacksBackInt
     }
     const Bytes repacked = Pack(described, folder_ / "changed");
     EXPECT_TRUE(repacked == packed) << "first difference at byte " << FirstDifference(repacked, packed);
+}
+
+// An editor holds the objects and the resource manager the player's loader made: described from
+// them, the scene packs into the document they were read from.
+TEST_F(Description, ObjectsAndAManagerLoadedInMemoryDescribeTheSameDocument) {
+    const fs::path scene = fs::path(GW_SCENES_DIR) / "effects.json";
+    const Bytes packed = Pack(gwpack::ParseSceneFile(scene), scene.parent_path());
+    auto loaded = LoadDocument<DS_SlideShow_Light, DS_DocResManager>(packed.data(), packed.size());
+    const gwpack::StoredResources resources = gwpack::StoredResources::FromManager(*loaded.resources);
+    gwpack::MediaCollection media;
+    const Json description = gwpack::DescribeScene(*loaded.root, resources, media);
+    const fs::path folder = folder_ / "loaded";
+    media.WriteInto(folder);
+    const Bytes repacked = Pack(description, folder);
+    EXPECT_TRUE(repacked == packed) << "first difference at byte " << FirstDifference(repacked, packed);
+}
+
+// A link to a file the tables do not carry is named as the editor's media sink says.
+TEST_F(Description, ALinkToAFileNotCarriedIsNamedByTheMediaSink) {
+    struct Chosen final : gwpack::DescriptionMedia {
+        std::string Store(const gwpack::MediaItem&) override { return "media/stored"; }
+        std::optional<std::string> UncarriedFile(const LinkKey& key) override {
+            return key.path == L"C:\\pictures\\new.png" ? std::optional<std::string>("pictures/new.png") : std::nullopt;
+        }
+    } media;
+    gwpack::StoredResources none;
+    gwpack::DescriptionContext context(none, media);
+    EXPECT_EQ(context.LinkJson(LinkKey{L"C:\\pictures\\new.png", 5}, gwpack::EmbeddedTable::Pictures), "pictures/new.png");
+    EXPECT_EQ(context.LinkJson(LinkKey{L"other.png", 6}, gwpack::EmbeddedTable::Pictures),
+              (Json{{"Path", "other.png"}, {"Stamp", 6}}));
+    EXPECT_EQ(context.LinkJson(LinkKey{L"common_res.dll", 40}, gwpack::EmbeddedTable::Pictures), (Json{{"Common", 40}}));
+    EXPECT_EQ(context.LinkJson(LinkKey{L"", 2}, gwpack::EmbeddedTable::Pictures), (Json{{"Program", 2}}));
 }
 
 TEST(DescriptionValues, FloatsAreWrittenAsTheShortestDecimalThatReadsBackTheSameFloat) {

@@ -1,16 +1,23 @@
-// gwpack: makes a screen saver (or a bare scene document) from a scene description.
+// gwpack: makes a screen saver (or a bare scene document) from a scene description, and the
+// other way round.
 //
 //   gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]
 //   gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]
+//   gwpack OLD.scr OUTPUT.scr [--player ...] [--common-res ...]
+//   gwpack --unpack INPUT OUTDIR [--force]
+//   gwpack --inspect INPUT [--json]
 //   gwpack --preview SCENE.json [--watch] [--player ...] [--common-res ...]
 //   gwpack --reference OUTPUT.md
 //
+// A screen saver (or bare document) given instead of a description has its scene moved into a
+// copy of this player with every file it needs. --unpack writes OUTDIR/scene.json and
+// OUTDIR/media/, which pack back into the same document; --inspect shows what a document holds.
 // --preview shows the scene in the player's test window; with --watch it packs again whenever
 // the description or a file it names changes. --reference writes the page of every class a
 // description can name (docs/classes.md).
 //
 // The player and the common resources default to the files beside gwpack.exe. Nothing is
-// written unless the whole scene packs.
+// written unless the whole scene packs (or, unpacking, the whole input reads).
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +30,8 @@
 #include "scene/SlideShow.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
+#include "tools/SceneInspect.h"
+#include "tools/SceneUnpack.h"
 #include "tools/ScenePreview.h"
 #include "tools/SceneReference.h"
 #include "tools/ScreenSaverStamp.h"
@@ -56,11 +65,13 @@ bool EndsWithScr(const fs::path& path) {
     return extension == L".scr";
 }
 
-enum class Task { Pack, Preview, Reference };
+enum class Task { Pack, Preview, Reference, Unpack, Inspect };
 
 struct Arguments {
     Task task = Task::Pack;
     bool watch = false;
+    bool force = false;
+    bool json = false;
     fs::path scene;
     fs::path output;
     fs::path player;
@@ -70,6 +81,9 @@ struct Arguments {
 const char kUsage[] =
     "usage: gwpack SCENE.json OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
     "       gwpack SCENE.json OUTPUT.dds [--common-res common_res.dll]\n"
+    "       gwpack OLD.scr OUTPUT.scr [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
+    "       gwpack --unpack INPUT OUTDIR [--force]\n"
+    "       gwpack --inspect INPUT [--json]\n"
     "       gwpack --preview SCENE.json [--watch] [--player Glimmerwick.scr] [--common-res common_res.dll]\n"
     "       gwpack --reference OUTPUT.md";
 
@@ -85,13 +99,32 @@ bool ParseArguments(int count, wchar_t** values, Arguments& arguments) {
             arguments.watch = true;
         } else if (value == L"--reference") {
             arguments.task = Task::Reference;
+        } else if (value == L"--unpack") {
+            arguments.task = Task::Unpack;
+        } else if (value == L"--inspect") {
+            arguments.task = Task::Inspect;
+        } else if (value == L"--force") {
+            arguments.force = true;
+        } else if (value == L"--json") {
+            arguments.json = true;
         } else if (!value.empty() && value[0] == L'-') {
             return false;
         } else {
             positional.emplace_back(value);
         }
     }
+    if (arguments.force && arguments.task != Task::Unpack) return false;
+    if (arguments.json && arguments.task != Task::Inspect) return false;
     switch (arguments.task) {
+        case Task::Unpack:
+            if (positional.size() != 2 || arguments.watch) return false;
+            arguments.scene = positional[0];
+            arguments.output = positional[1];
+            break;
+        case Task::Inspect:
+            if (positional.size() != 1 || arguments.watch) return false;
+            arguments.scene = positional[0];
+            break;
         case Task::Pack:
             if (positional.size() != 2 || arguments.watch) return false;
             arguments.scene = positional[0];
@@ -147,6 +180,29 @@ int wmain(int count, wchar_t** values) {
             const std::string page = gwpack::SceneClassReference();
             gwpack::WriteFileWhole(arguments.output, std::vector<uint8_t>(page.begin(), page.end()));
             Say(stdout, "gwpack: " + gwpack::Utf8FromWide(arguments.output.wstring()) + ": class reference");
+            return 0;
+        }
+        if (arguments.task == Task::Unpack) {
+            const gwpack::UnpackedScene scene = gwpack::UnpackToFolder(arguments.scene, arguments.output, arguments.force);
+            for (const std::string& line : scene.lines) Say(stdout, "gwpack: " + line);
+            Say(stdout, "gwpack: " + gwpack::Utf8FromWide((arguments.output / L"scene.json").wstring()) + ": scene with " +
+                            std::to_string(scene.media.Files().size()) + " files in " +
+                            gwpack::Utf8FromWide((arguments.output / scene.media.Folder()).wstring()));
+            return 0;
+        }
+        if (arguments.task == Task::Inspect) {
+            const gwpack::InspectReport report = gwpack::InspectInput(arguments.scene);
+            const std::string text = arguments.json ? report.json.dump(2) + "\n" : report.text;
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return report.readable ? 0 : 1;
+        }
+        if (gwpack::IsStoredScene(arguments.scene)) {
+            size_t size = 0;
+            const std::vector<std::string> lines = gwpack::ModerniseScreenSaver(
+                arguments.scene, arguments.output, arguments.player, arguments.commonModule, &size);
+            for (const std::string& line : lines) Say(stdout, "gwpack: " + line);
+            Say(stdout, "gwpack: " + gwpack::Utf8FromWide(arguments.output.wstring()) + ": scene of " +
+                            gwpack::Utf8FromWide(arguments.scene.wstring()) + ", " + std::to_string(size) + " bytes");
             return 0;
         }
         const gwpack::Json description = gwpack::ParseSceneFile(arguments.scene);
