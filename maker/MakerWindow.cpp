@@ -599,6 +599,10 @@ void MakerWindow::TestSaver() {
         if (!GetTempPathW(MAX_PATH + 1, base)) throw gwpack::PackError("no temporary folder for the test");
         const fs::path folder = fs::path(base) / L"GlimmerwickMaker";
         fs::create_directories(folder);
+        test_.reset();
+        // Earlier tests' copies go; one still running (of another editor) stays until it ends.
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
         // Each test gets a file of its own: the one still running keeps its own open.
         static unsigned tests = 0;
         const fs::path saver = folder / (L"Test" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++tests) + L".scr");

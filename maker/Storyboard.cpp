@@ -33,15 +33,20 @@ Storyboard::~Storyboard() {
 void Storyboard::Fill(SceneModel& model) {
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list_);
-    ImageList_RemoveAll(images_);
     for (size_t s = 0; s < model.SlideCount(); ++s) {
         DS_SlideContainer& slide = model.Slide(s);
         int image = -1;
         const auto slots = model.SlotsOf({s, ItemRole::Layer, 0});
         if (const FieldSlot* picture = SceneModel::Find(slots, "Picture"); picture && picture->link) {
-            if (auto bytes = LinkedBytes(picture->link(), model.Folder(), model.CommonModule())) {
+            // Each picture is decoded once: the list is filled again after every structural edit.
+            const LinkKey key = picture->link();
+            const auto known = thumbnails_.find(key);
+            if (known != thumbnails_.end()) {
+                image = known->second;
+            } else if (auto bytes = LinkedBytes(key, model.Folder(), model.CommonModule())) {
                 GdiObject bitmap(MakeThumbnail(*bytes, kThumbWidth, kThumbHeight));
                 if (bitmap) image = ImageList_Add(images_, static_cast<HBITMAP>(bitmap.Get()), nullptr);
+                if (image >= 0) thumbnails_[key] = image;
             }
         }
         std::wstring name = std::to_wstring(s + 1) + L". " + slide.Name().Value();

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 
 #include "maker/SceneModel.h"
@@ -20,7 +21,8 @@ public:
     Storyboard& operator=(const Storyboard&) = delete;
 
     HWND Window() const { return list_; }
-    // Every row again from the model (thumbnails are decoded once per picture and kept).
+    // Every row again from the model (thumbnails are decoded once per picture and kept; a
+    // picture file changed on disk keeps its key only when its time stamp stays).
     void Fill(SceneModel& model);
     void Select(size_t slide);
     std::optional<size_t> Selected() const;
@@ -31,6 +33,7 @@ public:
 private:
     HWND list_ = nullptr;
     HIMAGELIST images_ = nullptr;
+    std::map<LinkKey, int> thumbnails_;  // picture -> its image in the list (kept while the window lives)
 };
 
 }  // namespace maker
