@@ -144,15 +144,22 @@ HWND ControlAfterLabel(HWND panel, const std::wstring& label, const std::wstring
     return nullptr;
 }
 
-// Types a value into a field's box of the panel and presses Enter, as a user does.
-bool TypeField(HWND panel, const std::wstring& field, const std::wstring& value) {
+// Types a value into a field's box of the panel and presses Enter, as a user does: the key
+// comes through the editor's message loop (posted) or straight to the box (sent, so that the
+// edit is made when this returns).
+enum class Key { Posted, Sent };
+bool TypeField(HWND panel, const std::wstring& field, const std::wstring& value, Key key = Key::Sent) {
     // The panel may still be making its rows for a new selection.
     HWND edit = nullptr;
     if (!WaitUntil([&] { return (edit = ControlAfterLabel(panel, field, L"Edit")) != nullptr; }, gwtest::ScaledLimitMs(10000))) {
         return false;
     }
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    if (key == Key::Posted) {
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    }
     return true;
 }
 
@@ -218,11 +225,19 @@ TEST(MakerWindow, AFolderOfPicturesBecomesAScreenSaverWithAnEditedRain) {
     size_t yellow = 0;
     const bool rainShown = WaitUntil([&] { return (yellow = YellowPixels(OfWindow(preview))) > 300; }, limit);
     if (!rainShown) OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-no-rain.png"));
-    ASSERT_TRUE(rainShown) << "the yellow rain did not show in the preview (" << yellow << " yellow pixels)";
+    ASSERT_TRUE(rainShown) << "the yellow rain did not show in the preview (" << yellow << " yellow pixels); the panel shows Count "
+                           << std::string(ControlText(ControlAfterLabel(panel, L"Count", L"Edit")).size(), '#') << " SpriteSize "
+                           << std::string(ControlText(ControlAfterLabel(panel, L"SpriteSize", L"Edit")).size(), '#') << " Colour "
+                           << std::string(ControlText(ControlAfterLabel(panel, L"Colour", L"Edit")).size(), '#') << "; title "
+                           << std::string(e2e::WindowText(main).size(), '#');
     OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-rain-selected.png"));
 
     // A value out of range is refused; the field keeps its value.
-    ASSERT_TRUE(TypeField(panel, L"Count", L"-5"));
+    // Enter through the window's own message loop, as typed.
+    ASSERT_TRUE(TypeField(panel, L"Count", L"-5", Key::Posted));
+    HWND status = Child(main, maker::kStatusId);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(status).find(L"field Count: value -5 is out of range: expects an integer from 0 to 4294967295") != std::wstring::npos; }, limit))
+        << "no refusal in the status bar";
     const bool kept = WaitUntil([&] { return ControlText(ControlAfterLabel(panel, L"Count", L"Edit")) == L"400"; }, limit);
     if (!kept) OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-refused.png"));
     ASSERT_TRUE(kept) << "the refused count stays in its box";
