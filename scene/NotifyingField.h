@@ -10,6 +10,8 @@ public:
     explicit SetWhenReadField(P& parameter) : parameter_(&parameter) {}
     void Read(DS_IOF_Virtual& stream) { parameter_->ReadAndSet(stream); }
     void Write(DS_IOF_Virtual& stream) const { parameter_->Write(stream); }
+    // The parameter itself: the wrapper lives only while a list is walked.
+    P& Parameter() const { return *parameter_; }
 
 private:
     P* parameter_;

@@ -37,6 +37,30 @@ void DS_SlideContainer::InstantiateObjects() {
     std::erase(soundObjects_, nullptr);
 }
 
+DS_ABObj* DS_SlideContainer::ReplaceConstructor(bool sound, size_t index,
+                                               std::unique_ptr<DS_ABObj_Constructor> constructor) {
+    auto& constructors = sound ? soundConstructors_ : visualConstructors_;
+    auto& objects = sound ? soundObjects_ : visualObjects_;
+    if (index >= constructors.size() || !constructor) return nullptr;
+    constructors[index] = std::move(constructor);
+    if (!instantiated_) return nullptr;
+    // Render objects follow their constructors one to one unless a family could not make one;
+    // then the whole list is made again, so that no object stands in another's place.
+    if (objects.size() == constructors.size()) {
+        SharedHandle<DS_ABObj> made(constructors[index]->CreateRenderObject());
+        if (made) {
+            objects[index] = made;
+            return made.get();
+        }
+    }
+    objects.clear();
+    for (const auto& each : constructors) {
+        if (each) objects.emplace_back(each->CreateRenderObject());
+    }
+    std::erase(objects, nullptr);
+    return index < objects.size() ? objects[index].get() : nullptr;
+}
+
 namespace {
 
 // The layer lays itself out for the current device's back buffer (when it can be asked).

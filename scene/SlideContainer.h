@@ -67,6 +67,11 @@ public:
     void DrawObjects(bool keepTarget);
     void EndDraw(bool keepTarget);
     void SetPicturePosition(int32_t position);
+    // An edited copy takes the place of the constructor at `index` of the visual (or sound) list;
+    // once the slide has made its render objects, that one is made anew from it while the others
+    // keep playing. Returns the new render object (null before instantiation, or when the family
+    // could not make one); false-like null also for an index that is not there.
+    DS_ABObj* ReplaceConstructor(bool sound, size_t index, std::unique_ptr<DS_ABObj_Constructor> constructor);
 
     uint32_t FadeInSeconds() const { return fadeIn_.Value(); }
     uint32_t FadeOutSeconds() const { return fadeOut_.Value(); }

@@ -86,10 +86,10 @@ private:
 
     MediaParamT<int> mode_{0};
     MediaParamT<int> speedMode_{0};
-    MediaParamT<unsigned int> invisibleMin_{100};
-    MediaParamT<unsigned int> invisibleMax_{100};
-    MediaParamT<unsigned int> visibleMin_{100};
-    MediaParamT<unsigned int> visibleMax_{100};
+    TimeParam invisibleMin_{100};
+    TimeParam invisibleMax_{100};
+    TimeParam visibleMin_{100};
+    TimeParam visibleMax_{100};
     TimeParam fadeIn_{50};
     TimeParam fadeOut_{50};
     IntervalSet intervals_;

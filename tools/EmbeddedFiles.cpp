@@ -91,6 +91,11 @@ std::vector<uint8_t> EmbeddedFiles::ReadFile(const std::string& writtenPath, con
 }
 
 LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place) {
+    if (const auto known = filesByWrittenPath_.find(writtenPath);
+        known != filesByWrittenPath_.end() && missing_.count(writtenPath) && !tolerateMissing_) {
+        // Noted as missing when the scene was opened: named again, it must be there now.
+        filesByWrittenPath_.erase(known);
+    }
     if (const auto known = filesByWrittenPath_.find(writtenPath); known != filesByWrittenPath_.end()) {
         // A stored file keeps the table the document had it in.
         if (seededWrittenPaths_.count(writtenPath)) return known->second;
@@ -100,12 +105,26 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         }
         return known->second;
     }
-    std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
-    if (table == EmbeddedTable::Pictures) bytes = TakenPicture(std::move(bytes), writtenPath, place);
+    std::vector<uint8_t> bytes;
+    bool usable = true;
+    try {
+        bytes = ReadFile(writtenPath, place);
+        if (table == EmbeddedTable::Pictures) bytes = TakenPicture(std::move(bytes), writtenPath, place);
+    } catch (const PackError&) {
+        if (!tolerateMissing_ || writtenPath.empty()) throw;
+        usable = false;
+    }
     // The document keeps the path as the scene names it, with Windows separators: build paths
     // of the packing machine do not end up in the screen saver.
     std::wstring stored = WideFromUtf8(writtenPath);
     std::replace(stored.begin(), stored.end(), L'/', L'\\');
+    if (usable) missing_.erase(writtenPath);
+    if (!usable) {
+        missing_.insert(writtenPath);
+        const LinkKey key{stored, 0};
+        filesByWrittenPath_.emplace(writtenPath, key);
+        return key;
+    }
     LinkKey key{stored, DS_FileLink3::ModificationStamp(Resolve(writtenPath, place).wstring())};
     auto& entry = TableOf(table)[key];
     if (entry.empty()) entry.push_back(MakeRecord(std::move(bytes), 0, L"", stored));
@@ -173,6 +192,14 @@ void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, c
     // Module resources are recorded by module and id, with no path, as the player's own
     // lookups make them.
     entry.push_back(MakeRecord(std::move(*bytes), id, key.path, L""));
+}
+
+bool EmbeddedFiles::Embeds(const LinkKey& key) const {
+    if (KindOf(key) != LinkKind::File) return true;
+    const auto picture = pictures_.find(key);
+    if (picture != pictures_.end() && !picture->second.empty()) return true;
+    const auto file = files_.find(key);
+    return file != files_.end() && !file->second.empty();
 }
 
 std::map<LinkKey, EmbeddedFiles::RecordList>& EmbeddedFiles::TableOf(EmbeddedTable table) {

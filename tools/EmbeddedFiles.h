@@ -86,6 +86,17 @@ public:
 
     static constexpr const wchar_t* kCommonModuleName = L"common_res.dll";
 
+    // An editor opens a scene whose files have gone missing: then a file that is not there (or a
+    // picture that does not decode) is noted instead of stopping the read, its link keeps the
+    // path with stamp 0 and nothing is embedded for it (the player shows its default texture, or
+    // plays nothing). The packer never tolerates them.
+    void TolerateMissingFiles(bool tolerate) { tolerateMissing_ = tolerate; }
+    // The paths as written of the files noted so.
+    const std::set<std::string>& MissingFiles() const { return missing_; }
+    // Whether a link's file has bytes here (module resources and the program's own count as
+    // present: they are looked up when packed).
+    bool Embeds(const LinkKey& key) const;
+
 private:
     std::filesystem::path Resolve(const std::string& writtenPath, const PackPlace& place) const;
     std::vector<uint8_t> TakenPicture(std::vector<uint8_t> bytes, const std::string& writtenPath, const PackPlace& place);
@@ -115,6 +126,8 @@ private:
     std::vector<std::string>* missingNotes_ = nullptr;
     uint32_t objectKeys_ = 0;
     std::vector<std::string> pictureChanges_;
+    bool tolerateMissing_ = false;
+    std::set<std::string> missing_;
 };
 
 }  // namespace gwpack

@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,10 @@ template <class T> void DescribeClass(ClassCatalogue& catalogue);
 // The description writer (JsonDescription.h) writes every registered class back.
 template <class T, class Root> void RegisterObjectWriter();
 
+// The editor's view of an object's fields (FieldSlots.h) walks the same lists.
+struct FieldSlot;
+template <class T, class Root> void ListFieldSlots(Root& object, std::vector<FieldSlot>& slots);
+
 // The polymorphic positions: a table per reader family root of the classes the packer can make
 // by name (SceneClasses.h fills it).
 template <class Root>
@@ -96,6 +102,22 @@ public:
         static std::map<std::wstring, Describe> descriptions;
         return descriptions;
     }
+
+    // By the dynamic type of an object: its class name and the walk of its fields.
+    using SlotWalk = void (*)(Root& object, std::vector<FieldSlot>& slots);
+    static std::map<std::type_index, SlotWalk>& SlotWalks() {
+        static std::map<std::type_index, SlotWalk> walks;
+        return walks;
+    }
+    static std::map<std::type_index, std::wstring>& Names() {
+        static std::map<std::type_index, std::wstring> names;
+        return names;
+    }
+    // The document class name of an object of the family, or empty when its class is not registered.
+    static std::wstring NameOf(const Root& object) {
+        const auto found = Names().find(std::type_index(typeid(object)));
+        return found == Names().end() ? std::wstring() : found->second;
+    }
 };
 
 // Registers class T at the family of Root under its document class name.
@@ -104,6 +126,8 @@ struct PackableClass {
     PackableClass() {
         PackableFamily<Root>::Classes()[T::kClassName] = &Make;
         PackableFamily<Root>::Descriptions()[T::kClassName] = &DescribeClass<T>;
+        PackableFamily<Root>::SlotWalks()[std::type_index(typeid(T))] = &ListFieldSlots<T, Root>;
+        PackableFamily<Root>::Names()[std::type_index(typeid(T))] = T::kClassName;
         RegisterObjectWriter<T, Root>();
     }
 
@@ -741,4 +765,5 @@ void ApplySection(const Json& object, T& section, PackContext& context, const st
 
 // The reference walks the same lists; each registered class brings its description along.
 #include "tools/ClassReference.h"
+#include "tools/FieldSlots.h"
 #include "tools/JsonDescription.h"

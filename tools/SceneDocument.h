@@ -25,6 +25,36 @@ Json ParseSceneFile(const std::filesystem::path& file);
 // `files` before any object is converted; returns the header string.
 std::wstring ApplyStoredDocument(const Json& document, EmbeddedFiles& files, PackContext& context);
 
+// The document of objects made from a description (or edited since): the header, the root
+// section and the resource-manager section with the files gathered in `files`. Throws PackError
+// (at `place`) when an object is incomplete or the result cannot be played.
+template <class Root>
+std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, const PackPlace& place,
+                                const std::wstring& header = kDocumentHeader) {
+    DS_IOF_W stream;
+    stream.WriteString(header);
+    try {
+        gw::WriteSection(root, stream);
+    } catch (const std::logic_error& problem) {
+        // An object the description left incomplete (for example an empty entry of a list).
+        place.Fail(problem.what());
+    }
+    files.Write(stream);
+    std::vector<uint8_t> bytes = stream.TakeBytes();
+    // Read the root back as the player will: its reader also refuses what cannot be played
+    // (a show without slides, a slide without a layer).
+    try {
+        ResourceBuffer buffer(bytes.data(), bytes.size());
+        DS_IOF_R<ResourceBuffer> reader(buffer);
+        std::wstring readHeader;
+        reader.ReadString(readHeader);
+        gw::ReadFixedSection<Root>(reader);
+    } catch (...) {
+        throw PackError(place.File() + ": the scene cannot be played: it needs at least one slide, each with a layer");
+    }
+    return bytes;
+}
+
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
 // Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
@@ -48,28 +78,8 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
     }
     Root root;
     ApplySection(description, root, context, {"Document"});
-    DS_IOF_W stream;
-    stream.WriteString(header);
-    try {
-        gw::WriteSection(root, stream);
-    } catch (const std::logic_error& problem) {
-        // An object the description left incomplete (for example an empty entry of a list).
-        context.place.Fail(problem.what());
-    }
-    files.Write(stream);
+    std::vector<uint8_t> bytes = DocumentOf(root, files, context.place, header);
     if (pictureChanges) *pictureChanges = files.PictureChanges();
-    std::vector<uint8_t> bytes = stream.TakeBytes();
-    // Read the root back as the player will: its reader also refuses what cannot be played
-    // (a show without slides, a slide without a layer).
-    try {
-        ResourceBuffer buffer(bytes.data(), bytes.size());
-        DS_IOF_R<ResourceBuffer> reader(buffer);
-        std::wstring header;
-        reader.ReadString(header);
-        gw::ReadFixedSection<Root>(reader);
-    } catch (...) {
-        throw PackError(fileLabel + ": the scene cannot be played: it needs at least one slide, each with a layer");
-    }
     return bytes;
 }
 

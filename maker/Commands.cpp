@@ -1,0 +1,145 @@
+#include "maker/Commands.h"
+
+#include <stdexcept>
+
+#include "tools/PackError.h"
+
+namespace maker {
+
+const FieldSlot& SetFieldCommand::SlotIn(const std::vector<FieldSlot>& slots) const {
+    const FieldSlot* slot = SceneModel::Find(slots, field_);
+    if (!slot) throw gwpack::PackError("no field \"" + field_ + "\" here");
+    return *slot;
+}
+
+ModelChange SetFieldCommand::Do(SceneModel& model) {
+    const std::vector<FieldSlot> slots = model.SlotsOf(item_);
+    const FieldSlot& slot = SlotIn(slots);
+    if (!before_) {
+        // The first time: the packer's conversion decides what is accepted; a refused value
+        // leaves the field as it was.
+        std::vector<uint8_t> before = slot.stored();
+        gwpack::PackContext context = model.Context();
+        gwpack::PackPlace::Scope scope(context.place, field_);
+        try {
+            slot.apply(value_, context);
+        } catch (...) {
+            slot.restore(before);
+            throw;
+        }
+        before_ = std::move(before);
+        after_ = slot.stored();
+    } else {
+        slot.restore(after_);
+    }
+    return {ModelChange::Kind::Field, item_};
+}
+
+ModelChange SetFieldCommand::Undo(SceneModel& model) {
+    const std::vector<FieldSlot> slots = model.SlotsOf(item_);
+    SlotIn(slots).restore(*before_);
+    return {ModelChange::Kind::Field, item_};
+}
+
+ModelChange InsertSlideCommand::Do(SceneModel& model) {
+    model.InsertSlide(at_, slide_);
+    return {ModelChange::Kind::Structure, {at_, ItemRole::Slide, 0}};
+}
+
+ModelChange InsertSlideCommand::Undo(SceneModel& model) {
+    slide_ = model.RemoveSlide(at_);
+    const size_t select = at_ < model.SlideCount() ? at_ : (at_ == 0 ? 0 : at_ - 1);
+    return {ModelChange::Kind::Structure, {select, ItemRole::Slide, 0}};
+}
+
+ModelChange RemoveSlideCommand::Do(SceneModel& model) {
+    // The player cannot play a show without slides.
+    if (model.SlideCount() <= 1) throw gwpack::PackError("a scene keeps at least one slide");
+    slide_ = model.RemoveSlide(at_);
+    const size_t select = at_ < model.SlideCount() ? at_ : at_ - 1;
+    return {ModelChange::Kind::Structure, {select, ItemRole::Slide, 0}};
+}
+
+ModelChange RemoveSlideCommand::Undo(SceneModel& model) {
+    model.InsertSlide(at_, slide_);
+    return {ModelChange::Kind::Structure, {at_, ItemRole::Slide, 0}};
+}
+
+ModelChange MoveSlideCommand::Move(SceneModel& model, size_t from, size_t to) {
+    if (to >= model.SlideCount()) throw std::out_of_range("slide position");
+    auto slide = model.RemoveSlide(from);
+    model.InsertSlide(to, std::move(slide));
+    return {ModelChange::Kind::Structure, {to, ItemRole::Slide, 0}};
+}
+
+ModelChange MoveSlideCommand::Do(SceneModel& model) { return Move(model, from_, to_); }
+ModelChange MoveSlideCommand::Undo(SceneModel& model) { return Move(model, to_, from_); }
+
+ModelChange InsertObjectCommand::Do(SceneModel& model) {
+    model.InsertObject(slide_, role_, at_, std::move(object_));
+    return {ModelChange::Kind::Structure, {slide_, role_, at_}};
+}
+
+ModelChange InsertObjectCommand::Undo(SceneModel& model) {
+    object_ = model.RemoveObject(slide_, role_, at_);
+    return {ModelChange::Kind::Structure, {slide_, ItemRole::Layer, 0}};
+}
+
+ModelChange RemoveObjectCommand::Do(SceneModel& model) {
+    object_ = model.RemoveObject(item_.slide, item_.role, item_.index);
+    return {ModelChange::Kind::Structure, {item_.slide, ItemRole::Layer, 0}};
+}
+
+ModelChange RemoveObjectCommand::Undo(SceneModel& model) {
+    model.InsertObject(item_.slide, item_.role, item_.index, std::move(object_));
+    return {ModelChange::Kind::Structure, item_};
+}
+
+ModelChange MoveObjectCommand::Move(SceneModel& model, ItemAddress item, size_t to) {
+    if (to >= model.ObjectCount(item.slide, item.role)) throw std::out_of_range("object position");
+    auto object = model.RemoveObject(item.slide, item.role, item.index);
+    model.InsertObject(item.slide, item.role, to, std::move(object));
+    return {ModelChange::Kind::Structure, {item.slide, item.role, to}};
+}
+
+ModelChange MoveObjectCommand::Do(SceneModel& model) { return Move(model, item_, to_); }
+ModelChange MoveObjectCommand::Undo(SceneModel& model) {
+    return Move(model, {item_.slide, item_.role, to_}, item_.index);
+}
+
+ModelChange ReplaceLayerCommand::Do(SceneModel& model) {
+    layer_ = model.ReplaceLayer(slide_, std::move(layer_));
+    return {ModelChange::Kind::Structure, {slide_, ItemRole::Layer, 0}};
+}
+
+ModelChange CommandHistory::Execute(std::unique_ptr<Command> command, SceneModel& model) {
+    ModelChange change = command->Do(model);
+    if (savedAt_ > static_cast<long long>(done_.size())) savedAt_ = -1;
+    done_.push_back(std::move(command));
+    undone_.clear();
+    return change;
+}
+
+std::optional<ModelChange> CommandHistory::Undo(SceneModel& model) {
+    if (done_.empty()) return std::nullopt;
+    ModelChange change = done_.back()->Undo(model);
+    undone_.push_back(std::move(done_.back()));
+    done_.pop_back();
+    return change;
+}
+
+std::optional<ModelChange> CommandHistory::Redo(SceneModel& model) {
+    if (undone_.empty()) return std::nullopt;
+    ModelChange change = undone_.back()->Do(model);
+    done_.push_back(std::move(undone_.back()));
+    undone_.pop_back();
+    return change;
+}
+
+void CommandHistory::Clear() {
+    done_.clear();
+    undone_.clear();
+    savedAt_ = 0;
+}
+
+}  // namespace maker

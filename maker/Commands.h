@@ -1,0 +1,166 @@
+#pragma once
+// Every edit of the scene is a command: done once, then undone and redone any number of times.
+// Commands change the model only; what changed is reported so that the window and the preview
+// follow (commands -> model -> views).
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maker/SceneModel.h"
+
+namespace maker {
+
+// What an edit touched: one field of one item (the preview rebuilds that item), or the
+// structure (slides, objects, layers, files: the preview reloads).
+struct ModelChange {
+    enum class Kind { Field, Structure };
+    Kind kind = Kind::Structure;
+    ItemAddress item;  // the item to select afterwards
+};
+
+class Command {
+public:
+    virtual ~Command() = default;
+    // Throws PackError, leaving the model as it was, when the edit cannot be made.
+    virtual ModelChange Do(SceneModel& model) = 0;
+    virtual ModelChange Undo(SceneModel& model) = 0;
+    virtual std::string Name() const = 0;
+};
+
+// A field set to a value written as in a description ("#FF0000", 40, {"Common": 5}...).
+class SetFieldCommand final : public Command {
+public:
+    SetFieldCommand(ItemAddress item, std::string field, Json value)
+        : item_(item), field_(std::move(field)), value_(std::move(value)) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Change " + field_; }
+
+private:
+    const FieldSlot& SlotIn(const std::vector<FieldSlot>& slots) const;
+
+    ItemAddress item_;
+    std::string field_;
+    Json value_;
+    std::optional<std::vector<uint8_t>> before_;
+    std::vector<uint8_t> after_;
+};
+
+// A slide put in (a new one, a copy) or taken out; taking out is putting in undone.
+class InsertSlideCommand final : public Command {
+public:
+    InsertSlideCommand(size_t at, SharedHandle<DS_SlideContainer> slide) : at_(at), slide_(std::move(slide)) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Add slide"; }
+
+private:
+    size_t at_;
+    SharedHandle<DS_SlideContainer> slide_;
+};
+
+class RemoveSlideCommand final : public Command {
+public:
+    explicit RemoveSlideCommand(size_t at) : at_(at) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Delete slide"; }
+
+private:
+    size_t at_;
+    SharedHandle<DS_SlideContainer> slide_;
+};
+
+class MoveSlideCommand final : public Command {
+public:
+    MoveSlideCommand(size_t from, size_t to) : from_(from), to_(to) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Move slide"; }
+
+private:
+    static ModelChange Move(SceneModel& model, size_t from, size_t to);
+    size_t from_;
+    size_t to_;
+};
+
+class InsertObjectCommand final : public Command {
+public:
+    InsertObjectCommand(size_t slide, ItemRole role, size_t at, std::unique_ptr<DS_ABObj_Constructor> object)
+        : slide_(slide), role_(role), at_(at), object_(std::move(object)) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Add object"; }
+
+private:
+    size_t slide_;
+    ItemRole role_;
+    size_t at_;
+    std::unique_ptr<DS_ABObj_Constructor> object_;
+};
+
+class RemoveObjectCommand final : public Command {
+public:
+    explicit RemoveObjectCommand(ItemAddress item) : item_(item) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Delete object"; }
+
+private:
+    ItemAddress item_;
+    std::unique_ptr<DS_ABObj_Constructor> object_;
+};
+
+// Within its list (the drawing order).
+class MoveObjectCommand final : public Command {
+public:
+    MoveObjectCommand(ItemAddress item, size_t to) : item_(item), to_(to) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return "Move object"; }
+
+private:
+    static ModelChange Move(SceneModel& model, ItemAddress item, size_t to);
+    ItemAddress item_;
+    size_t to_;
+};
+
+// Another layer (class) for a slide.
+class ReplaceLayerCommand final : public Command {
+public:
+    ReplaceLayerCommand(size_t slide, SharedHandle<DS_2D_Light> layer) : slide_(slide), layer_(std::move(layer)) {}
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override { return Do(model); }
+    std::string Name() const override { return "Change layer"; }
+
+private:
+    size_t slide_;
+    SharedHandle<DS_2D_Light> layer_;
+};
+
+// Done commands and undone ones; a new command forgets what was undone. Remembers which state
+// was saved, so that undoing back to it clears the modified mark.
+class CommandHistory {
+public:
+    ModelChange Execute(std::unique_ptr<Command> command, SceneModel& model);
+    std::optional<ModelChange> Undo(SceneModel& model);
+    std::optional<ModelChange> Redo(SceneModel& model);
+    bool CanUndo() const { return !done_.empty(); }
+    bool CanRedo() const { return !undone_.empty(); }
+    std::string UndoName() const { return done_.empty() ? std::string() : done_.back()->Name(); }
+    std::string RedoName() const { return undone_.empty() ? std::string() : undone_.back()->Name(); }
+
+    bool Modified() const { return savedAt_ != static_cast<long long>(done_.size()); }
+    void MarkSaved() { savedAt_ = static_cast<long long>(done_.size()); }
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<Command>> done_;
+    std::vector<std::unique_ptr<Command>> undone_;
+    long long savedAt_ = 0;  // -1: the saved state can no longer be reached
+};
+
+}  // namespace maker

@@ -1,0 +1,908 @@
+#include "maker/MakerWindow.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "maker/DescriptionSave.h"
+#include "tools/PackError.h"
+#include "tools/ScenePreview.h"
+#include "tools/ScreenSaverStamp.h"
+#include "tools/WideText.h"
+
+namespace maker {
+
+namespace fs = std::filesystem;
+using gwpack::Json;
+
+namespace {
+
+constexpr wchar_t kPreviewClass[] = L"GlimmerwickMakerPreview";
+constexpr UINT kRefreshViews = WM_APP + 1;  // posted: views follow the model after a structural edit
+constexpr int kToolbarHeight = 32;
+constexpr int kGap = 4;
+
+std::wstring Wide(const std::string& text) {
+    try {
+        return gwpack::WideFromUtf8(text);
+    } catch (...) {
+        return std::wstring(text.begin(), text.end());
+    }
+}
+
+ACCEL Key(BYTE flags, WORD key, WORD command) { return ACCEL{static_cast<BYTE>(flags | FVIRTKEY), key, command}; }
+
+std::wstring ChooseFile(HWND owner, bool save, const wchar_t* filter, const wchar_t* extension, const std::wstring& initial,
+                        const fs::path& folder) {
+    std::wstring file(MAX_PATH * 4, L'\0');
+    std::copy(initial.begin(), initial.begin() + std::min(initial.size(), file.size() - 1), file.begin());
+    const std::wstring folderText = folder.wstring();
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = extension;
+    dialog.lpstrInitialDir = folderText.empty() ? nullptr : folderText.c_str();
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen) return {};
+    file.resize(wcslen(file.c_str()));
+    return file;
+}
+
+}  // namespace
+
+MakerWindow::MakerWindow(fs::path programFolder) : programFolder_(std::move(programFolder)) {
+    for (const auto& [name, make] : gwpack::PackableFamily<DS_ABObj_Constructor>::Classes()) objectClasses_.push_back(name);
+    for (const auto& [name, make] : gwpack::PackableFamily<DS_2D_Light>::Classes()) layerClasses_.push_back(name);
+}
+
+MakerWindow::~MakerWindow() {
+    preview_.reset();
+    panel_.reset();
+    items_.reset();
+    storyboard_.reset();
+    if (window_) DestroyWindow(window_);
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
+    if (font_) DeleteObject(font_);
+}
+
+fs::path MakerWindow::PlayerPath() const { return programFolder_ / L"Glimmerwick.scr"; }
+fs::path MakerWindow::CommonModulePath() const { return programFolder_ / L"common_res.dll"; }
+
+bool MakerWindow::Create(int show) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = kMainWindowClass;
+    RegisterClassExW(&wc);
+    WNDCLASSW preview{};
+    preview.lpfnWndProc = PreviewProc;
+    preview.hInstance = GetModuleHandleW(nullptr);
+    preview.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    preview.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    preview.lpszClassName = kPreviewClass;
+    RegisterClassW(&preview);
+
+    settings_.Load();
+    const WindowLayout& layout = settings_.Layout();
+    RECT frame = layout.frame;
+    if (frame.right - frame.left <= 0 || frame.bottom - frame.top <= 0) {
+        // First start: 1280 x 800 where the work area allows, centred on it.
+        RECT work{0, 0, 1280, 800};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const LONG width = std::min<LONG>(1280, work.right - work.left);
+        const LONG height = std::min<LONG>(800, work.bottom - work.top);
+        frame.left = work.left + (work.right - work.left - width) / 2;
+        frame.top = work.top + (work.bottom - work.top - height) / 2;
+        frame.right = frame.left + width;
+        frame.bottom = frame.top + height;
+    }
+    window_ = CreateWindowExW(0, kMainWindowClass, kProductName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top,
+                              frame.right - frame.left, frame.bottom - frame.top, nullptr, BuildMenu(),
+                              GetModuleHandleW(nullptr), this);
+    if (!window_) return false;
+    ACCEL keys[] = {
+        Key(FCONTROL, 'N', kNew),          Key(FCONTROL, 'O', kOpen),         Key(FCONTROL, 'S', kSave),
+        Key(FCONTROL | FSHIFT, 'S', kSaveAs), Key(FCONTROL, 'B', kMakeSaver),  Key(FCONTROL, 'Z', kUndo),
+        Key(FCONTROL, 'Y', kRedo),         Key(FCONTROL, 'D', kDuplicate),    Key(FCONTROL, VK_UP, kMoveUp),
+        Key(FCONTROL, VK_DOWN, kMoveDown), Key(0, VK_F5, kPlayPause),         Key(0, VK_F6, kRestartSlide),
+        Key(0, VK_F7, kWholeShow),         Key(0, VK_F9, kTestSaver),
+    };
+    accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    CreateChildren();
+    ShowWindow(window_, layout.maximized ? SW_SHOWMAXIMIZED : show);
+    UpdateWindow(window_);
+    // The preview's device is made on its window once that is on screen: under Wine a device made
+    // on a child window of a window not yet shown drew where nothing showed it.
+    preview_ = std::make_unique<LivePreview>(previewWindow_);
+    auto model = std::make_unique<SceneModel>(CommonModulePath());
+    model->InsertSlide(0, model->MakePictureSlide({}));
+    UseModel(std::move(model), {});
+    if (!preview_->HasDevice()) SetStatus(L"The preview has no Direct3D device: scenes are edited without it.");
+    return true;
+}
+
+HMENU MakerWindow::BuildMenu() {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kNew, L"&New\tCtrl+N");
+    AppendMenuW(file, MF_STRING, kOpen, L"&Open...\tCtrl+O");
+    AppendMenuW(file, MF_STRING, kSave, L"&Save\tCtrl+S");
+    AppendMenuW(file, MF_STRING, kSaveAs, L"Save &As...\tCtrl+Shift+S");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(file, MF_STRING, kMakeSaver, L"&Make screen saver...\tCtrl+B");
+    AppendMenuW(file, MF_STRING, kTestSaver, L"&Test screen saver\tF9");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    recentMenu_ = CreatePopupMenu();
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu_), L"&Recent files");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(file, MF_STRING, kExit, L"E&xit");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+
+    HMENU edit = CreatePopupMenu();
+    AppendMenuW(edit, MF_STRING, kUndo, L"&Undo\tCtrl+Z");
+    AppendMenuW(edit, MF_STRING, kRedo, L"&Redo\tCtrl+Y");
+    AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(edit, MF_STRING, kDuplicate, L"D&uplicate\tCtrl+D");
+    AppendMenuW(edit, MF_STRING, kDelete, L"&Delete\tDel");
+    AppendMenuW(edit, MF_STRING, kMoveUp, L"Move &up\tCtrl+Up");
+    AppendMenuW(edit, MF_STRING, kMoveDown, L"Move do&wn\tCtrl+Down");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+
+    HMENU slide = CreatePopupMenu();
+    AppendMenuW(slide, MF_STRING, kAddSlides, L"Add slides from &pictures...");
+    AppendMenuW(slide, MF_STRING, kNewSlide, L"&New slide");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(slide), L"&Slide");
+
+    HMENU object = CreatePopupMenu();
+    HMENU add = CreatePopupMenu();
+    for (size_t k = 0; k < objectClasses_.size(); ++k) {
+        AppendMenuW(add, MF_STRING, kAddObjectBase + k, objectClasses_[k].c_str());
+    }
+    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"&Add");
+    AppendMenuW(object, MF_STRING, kHideObject, L"&Hide in preview");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(object), L"&Object");
+
+    HMENU preview = CreatePopupMenu();
+    AppendMenuW(preview, MF_STRING, kPlayPause, L"&Play / pause\tF5");
+    AppendMenuW(preview, MF_STRING, kRestartSlide, L"&Restart slide\tF6");
+    AppendMenuW(preview, MF_STRING, kWholeShow, L"Play &whole show\tF7");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(preview), L"&Preview");
+
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, kAbout, L"&About Glimmerwick Maker");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    return bar;
+}
+
+void MakerWindow::CreateChildren() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    storyboard_ = std::make_unique<Storyboard>(window_, kStoryboardId);
+    items_ = std::make_unique<ItemList>(window_, kItemsId);
+    panel_ = std::make_unique<PropertyPanel>(window_, kPanelId);
+    panel_->SetHandlers([this](const std::string& field, const Json& value) { return CommitField(field, value); },
+                        [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
+                        [this](const std::wstring& name) { ChooseLayerClass(name); });
+    for (HWND list : {storyboard_->Window(), items_->Window()}) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    auto button = [&](const wchar_t* text, int id) {
+        HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        return made;
+    };
+    playButton_ = button(L"Pause", kPlayButtonId);
+    restartButton_ = button(L"Restart slide", kRestartButtonId);
+    wholeShowButton_ = button(L"Whole show", kWholeShowButtonId);
+    testButton_ = button(L"Test", kTestButtonId);
+    previewWindow_ = CreateWindowExW(WS_EX_CLIENTEDGE, kPreviewClass, L"Preview", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewId)), GetModuleHandleW(nullptr), nullptr);
+    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), GetModuleHandleW(nullptr), nullptr);
+    Layout();
+}
+
+void MakerWindow::Layout() {
+    if (!window_ || !status_) return;
+    RECT client{};
+    GetClientRect(window_, &client);
+    SendMessageW(status_, WM_SIZE, 0, 0);
+    RECT statusRect{};
+    GetWindowRect(status_, &statusRect);
+    const int statusHeight = statusRect.bottom - statusRect.top;
+    const int parts[] = {std::max<int>(100, client.right - 360), std::max<int>(140, client.right - 200), -1};
+    SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    const int height = std::max(100, static_cast<int>(client.bottom) - statusHeight);
+    WindowLayout& layout = settings_.Layout();
+    const int storyboardWidth = std::min(layout.storyboardWidth, std::max(120, static_cast<int>(client.right) / 3));
+    const int panelWidth = std::min(layout.panelWidth, std::max(200, static_cast<int>(client.right) / 2 - storyboardWidth / 2));
+    // Storyboard | property panel | preview over the slide's items.
+    int x = kGap;
+    MoveWindow(storyboard_->Window(), x, kGap, storyboardWidth, height - 2 * kGap, TRUE);
+    x += storyboardWidth + kGap;
+    MoveWindow(panel_->Window(), x, kGap, panelWidth, height - 2 * kGap, TRUE);
+    x += panelWidth + kGap;
+    const int previewWidth = std::max(80, static_cast<int>(client.right) - x - kGap);
+    int bx = x;
+    for (HWND button : {playButton_, restartButton_, wholeShowButton_, testButton_}) {
+        const int width = button == testButton_ ? 70 : 100;
+        MoveWindow(button, bx, kGap, width, kToolbarHeight - kGap, TRUE);
+        bx += width + kGap;
+    }
+    // The preview keeps the shape of a 16:10 screen; the items take the rest, at least their
+    // remembered height.
+    const int availableHeight = height - kToolbarHeight - 2 * kGap;
+    const int itemsHeight = std::min(std::max(layout.itemsHeight, availableHeight - previewWidth * 10 / 16 - kGap), availableHeight / 2);
+    const int previewHeight = std::max(60, availableHeight - itemsHeight - kGap);
+    MoveWindow(previewWindow_, x, kGap + kToolbarHeight, previewWidth, previewHeight, TRUE);
+    MoveWindow(items_->Window(), x, kGap + kToolbarHeight + previewHeight + kGap, previewWidth, itemsHeight, TRUE);
+    if (preview_) preview_->Resize();
+}
+
+void MakerWindow::OpenArgument(const fs::path& argument) {
+    std::error_code error;
+    try {
+        if (fs::is_directory(argument, error)) {
+            UseModel(SceneModel::FromPictureFolder(argument, CommonModulePath()), {});
+            SetStatus(L"New scene from the pictures of " + argument.wstring());
+        } else {
+            OpenFile(argument);
+        }
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+    }
+}
+
+int MakerWindow::Run() {
+    MSG message{};
+    for (;;) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+            if (TranslateAcceleratorW(window_, accelerators_, &message)) continue;
+            if (IsDialogMessageW(window_, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (preview_ && window_ && !IsIconic(window_)) {
+            preview_->Frame();
+            wchar_t text[64];
+            std::swprintf(text, 64, L"%ls %.1f s", preview_->Playing() ? L"Playing" : L"Paused", preview_->SceneTime());
+            SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(text));
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, 15, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+LRESULT CALLBACK MakerWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        reinterpret_cast<MakerWindow*>(create->lpCreateParams)->window_ = window;
+    }
+    auto* self = reinterpret_cast<MakerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK MakerWindow::PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        // Frames come from the idle loop; painting only validates.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE: Layout(); return 0;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize = POINT{800, 500};
+            return 0;
+        }
+        case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
+        case WM_INITMENUPOPUP: UpdateMenus(); return 0;
+        case kRefreshViews: RefreshLists(); ShowProperties(); ReloadPreview(); return 0;
+        case WM_CLOSE:
+            if (!ConfirmDiscard()) return 0;
+            {
+                WINDOWPLACEMENT placement{};
+                placement.length = sizeof placement;
+                GetWindowPlacement(window_, &placement);
+                settings_.Layout().frame = placement.rcNormalPosition;
+                settings_.Layout().maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+                settings_.SaveLayout();
+            }
+            // Boxes that lose the focus as the window goes commit nothing.
+            closing_ = true;
+            preview_.reset();
+            DestroyWindow(window_);
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            PostQuitMessage(0);
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void MakerWindow::OnCommand(int id) {
+    if (id >= kAddObjectBase && static_cast<size_t>(id - kAddObjectBase) < objectClasses_.size()) {
+        AddObject(objectClasses_[static_cast<size_t>(id - kAddObjectBase)]);
+        return;
+    }
+    if (id >= kRecentBase && id < kRecentBase + static_cast<int>(MakerSettings::kRecentCount)) {
+        const size_t index = static_cast<size_t>(id - kRecentBase);
+        if (index < settings_.Recent().size() && ConfirmDiscard()) OpenFile(settings_.Recent()[index]);
+        return;
+    }
+    switch (id) {
+        case kNew: NewScene(); break;
+        case kOpen: OpenDialog(); break;
+        case kSave: Save(); break;
+        case kSaveAs: SaveAs(); break;
+        case kMakeSaver: MakeScreenSaver(); break;
+        case kTestSaver:
+        case kTestButtonId: TestSaver(); break;
+        case kExit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
+        case kUndo:
+            try {
+                if (auto change = history_.Undo(*model_)) AfterChange(*change);
+            } catch (const std::exception& problem) {
+                ReportProblem(problem.what(), false);
+            }
+            break;
+        case kRedo:
+            try {
+                if (auto change = history_.Redo(*model_)) AfterChange(*change);
+            } catch (const std::exception& problem) {
+                ReportProblem(problem.what(), false);
+            }
+            break;
+        case kDelete: DeleteSelected(); break;
+        case kDuplicate: DuplicateSelected(); break;
+        case kMoveUp: MoveSelected(-1); break;
+        case kMoveDown: MoveSelected(1); break;
+        case kAddSlides: AddSlidesFromPictures(); break;
+        case kNewSlide:
+            Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->MakePictureSlide({})));
+            break;
+        case kHideObject: ToggleHidden(); break;
+        case kPlayPause:
+        case kPlayButtonId:
+            if (preview_) {
+                preview_->SetPlaying(!preview_->Playing());
+                SetWindowTextW(playButton_, preview_->Playing() ? L"Pause" : L"Play");
+            }
+            break;
+        case kRestartSlide:
+        case kRestartButtonId:
+            wholeShow_ = false;
+            SetWindowTextW(wholeShowButton_, L"Whole show");
+            ReloadPreview();
+            break;
+        case kWholeShow:
+        case kWholeShowButtonId:
+            wholeShow_ = !wholeShow_;
+            SetWindowTextW(wholeShowButton_, wholeShow_ ? L"This slide" : L"Whole show");
+            ReloadPreview();
+            break;
+        case kAbout:
+            MessageBoxW(window_,
+                        L"Glimmerwick Maker\n\nMakes Glimmerwick screen savers: slides, particle systems, screen effects, "
+                        L"3D objects, text and sound, played as the screen saver plays them.",
+                        kProductName, MB_OK | MB_ICONINFORMATION);
+            break;
+        default: break;
+    }
+}
+
+void MakerWindow::OnNotify(const NMHDR& header) {
+    if (filling_) return;
+    if (header.idFrom == kStoryboardId && header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED) && change.iItem >= 0) {
+            SelectSlide(static_cast<size_t>(change.iItem));
+        }
+    } else if (header.idFrom == kItemsId && header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
+            if (auto item = items_->Selected()) {
+                selected_ = *item;
+                ShowProperties();
+                UpdateMenus();
+            }
+        }
+    } else if ((header.idFrom == kStoryboardId || header.idFrom == kItemsId) && header.code == LVN_KEYDOWN) {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (key.wVKey == VK_DELETE) {
+            if (header.idFrom == kStoryboardId) selected_ = ItemAddress{selected_.slide, ItemRole::Slide, 0};
+            DeleteSelected();
+        }
+    }
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+void MakerWindow::UseModel(std::unique_ptr<SceneModel> model, const fs::path& recent) {
+    model_ = std::move(model);
+    history_.Clear();
+    hidden_.clear();
+    selected_ = ItemAddress{0, ItemRole::Slide, 0};
+    if (!recent.empty()) {
+        settings_.AddRecent(recent);
+        settings_.SaveRecent();
+    }
+    RefreshLists();
+    ShowProperties();
+    ReloadPreview();
+    UpdateTitle();
+    const auto missing = model_->MissingFiles();
+    if (!missing.empty()) {
+        SetStatus(std::to_wstring(missing.size()) + (missing.size() == 1 ? L" file is missing: " : L" files are missing, first: ") +
+                  Wide(PlaceOf(missing.front().item, missing.front().field)) + L" (\"" + Wide(missing.front().path) + L"\")");
+    }
+}
+
+bool MakerWindow::ConfirmDiscard() {
+    if (!model_ || !history_.Modified()) return true;
+    const std::wstring name = model_->Description().empty() ? L"the new scene" : model_->Description().filename().wstring();
+    const int answer = MessageBoxW(window_, (L"Save the changes to " + name + L"?").c_str(), kProductName,
+                                   MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) return Save();
+    return true;
+}
+
+void MakerWindow::NewScene() {
+    if (!ConfirmDiscard()) return;
+    auto model = std::make_unique<SceneModel>(CommonModulePath());
+    model->InsertSlide(0, model->MakePictureSlide({}));
+    UseModel(std::move(model), {});
+    SetStatus(L"New scene");
+}
+
+void MakerWindow::OpenDialog() {
+    if (!ConfirmDiscard()) return;
+    const std::wstring file = ChooseFile(window_, false, L"Scene descriptions (*.json)\0*.json\0All files (*.*)\0*.*\0", L"json",
+                                         L"", model_ ? model_->Folder() : fs::path());
+    if (!file.empty()) OpenFile(file);
+}
+
+bool MakerWindow::OpenFile(const fs::path& file) {
+    try {
+        // The open scene stays as it was unless the new one is read completely.
+        auto model = SceneModel::Open(fs::absolute(file), CommonModulePath());
+        UseModel(std::move(model), fs::absolute(file));
+        if (model_->MissingFiles().empty()) SetStatus(L"Opened " + file.wstring());
+        return true;
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+    } catch (const std::exception& problem) {
+        ReportProblem(std::string("the scene cannot be opened: ") + problem.what(), true);
+    }
+    return false;
+}
+
+bool MakerWindow::Save() {
+    if (model_->Description().empty()) return SaveAs();
+    try {
+        SaveDescription(*model_, model_->Description());
+        history_.MarkSaved();
+        UpdateTitle();
+        settings_.AddRecent(model_->Description());
+        settings_.SaveRecent();
+        SetStatus(L"Saved " + model_->Description().wstring());
+        return true;
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
+        return false;
+    }
+}
+
+bool MakerWindow::SaveAs() {
+    const std::wstring initial = model_->Description().empty() ? L"scene.json" : model_->Description().filename().wstring();
+    const std::wstring file = ChooseFile(window_, true, L"Scene descriptions (*.json)\0*.json\0", L"json", initial, model_->Folder());
+    if (file.empty()) return false;
+    try {
+        const bool otherFolder = fs::absolute(fs::path(file)).parent_path() != model_->Folder();
+        SaveDescription(*model_, file);
+        history_.MarkSaved();
+        if (otherFolder) {
+            // The scene's files are now named from the new folder: the scene is read from there,
+            // so that what it shows and packs is what the saved description says.
+            OpenFile(file);
+        }
+        UpdateTitle();
+        settings_.AddRecent(file);
+        settings_.SaveRecent();
+        SetStatus(L"Saved " + file);
+        return true;
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
+        return false;
+    }
+}
+
+std::string MakerWindow::PlaceOf(const ItemAddress& item, const std::string& field) {
+    gwpack::PackPlace place(model_->Label());
+    if (item.slide < model_->SlideCount()) {
+        place.EnterSlide(item.slide, gwpack::Utf8FromWide(model_->Slide(item.slide).Name().Value()));
+    }
+    std::string path;
+    switch (item.role) {
+        case ItemRole::Slide: path = field; break;
+        case ItemRole::Layer: path = "Layer." + field; break;
+        case ItemRole::Visual: path = "Visuals" + gwpack::IndexSegment(item.index) + "." + field; break;
+        case ItemRole::Sound: path = "Sounds" + gwpack::IndexSegment(item.index) + "." + field; break;
+    }
+    place.Enter(path);
+    return place.Describe();
+}
+
+void MakerWindow::MakeScreenSaver() {
+    // Everything the packer would refuse is found before the file is asked for.
+    const auto missing = model_->MissingFiles();
+    if (!missing.empty()) {
+        SelectSlide(missing.front().item.slide);
+        SelectItem(missing.front().item);
+        if (HWND edit = panel_->EditOf(missing.front().field)) SetFocus(edit);
+        ReportProblem(PlaceOf(missing.front().item, missing.front().field) + ": file \"" + missing.front().path + "\" not found",
+                      true);
+        return;
+    }
+    std::vector<uint8_t> document;
+    try {
+        document = model_->Document();
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+        return;
+    }
+    const std::wstring initial =
+        (model_->Description().empty() ? std::wstring(L"MySaver") : model_->Description().stem().wstring()) + L".scr";
+    const std::wstring file =
+        ChooseFile(window_, true, L"Screen savers (*.scr)\0*.scr\0", L"scr", initial, model_->Folder());
+    if (file.empty()) return;
+    try {
+        gwpack::StampScreenSaver(PlayerPath(), file, document);
+        SetStatus(L"Screen saver written: " + file);
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+    }
+}
+
+void MakerWindow::TestSaver() {
+    try {
+        const std::vector<uint8_t> document = model_->Document();
+        wchar_t base[MAX_PATH + 1] = {};
+        if (!GetTempPathW(MAX_PATH + 1, base)) throw gwpack::PackError("no temporary folder for the test");
+        const fs::path folder = fs::path(base) / L"GlimmerwickMaker";
+        fs::create_directories(folder);
+        test_.reset();
+        // Earlier tests' copies go; one still running (of another editor) stays until it ends.
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
+        // Each test gets a file of its own: the one still running keeps its own open.
+        static unsigned tests = 0;
+        const fs::path saver = folder / (L"Test" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++tests) + L".scr");
+        test_.reset();
+        gwpack::StampScreenSaver(PlayerPath(), saver, document);
+        test_ = std::make_unique<gwpack::PreviewProcess>(saver, L"/t");
+        SetStatus(test_->Started() ? L"Testing the screen saver in its test window" : L"The test window could not be started");
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
+    }
+}
+
+// --- edits ------------------------------------------------------------------------------------
+
+bool MakerWindow::Execute(std::unique_ptr<Command> command) {
+    try {
+        const ModelChange change = history_.Execute(std::move(command), *model_);
+        AfterChange(change);
+        return true;
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), false);
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), false);
+    }
+    return false;
+}
+
+void MakerWindow::AfterChange(const ModelChange& change) {
+    UpdateTitle();
+    if (change.kind == ModelChange::Kind::Structure) {
+        selected_ = change.item;
+        // Controls that started the change may still be inside their own notification.
+        PostMessageW(window_, kRefreshViews, 0, 0);
+        return;
+    }
+    const bool itemChanged = !(change.item == selected_);
+    selected_ = change.item;
+    if (itemChanged) {
+        PostMessageW(window_, kRefreshViews, 0, 0);
+        return;
+    }
+    panel_->Refresh(model_->SlotsOf(selected_));
+    if (selected_.IsObject()) {
+        // Only the changed object is made anew; the rest of the slide keeps playing.
+        const size_t slide = wholeShow_ ? selected_.slide : 0;
+        if (!preview_ || !preview_->Rebuild(slide, selected_.role == ItemRole::Sound, selected_.index, *model_->Object(selected_))) {
+            ReloadPreview();
+        }
+        ApplyHidden();
+        filling_ = true;
+        items_->Fill(*model_, selected_.slide, hidden_);
+        items_->Select(selected_);
+        filling_ = false;
+    } else {
+        // A slide's or a layer's field (times, picture, camera): the slide plays again.
+        RefreshLists();
+        ReloadPreview();
+    }
+}
+
+bool MakerWindow::CommitField(const std::string& field, const Json& value) {
+    if (closing_) return false;
+    const bool done = Execute(std::make_unique<SetFieldCommand>(selected_, field, value));
+    if (!done) panel_->Refresh(model_->SlotsOf(selected_));
+    return done;
+}
+
+bool MakerWindow::CommitFile(const std::string& field, const fs::path& file) {
+    return CommitField(field, Json(model_->WrittenPath(file)));
+}
+
+void MakerWindow::ChooseLayerClass(const std::wstring& className) {
+    if (className == model_->ClassOf({selected_.slide, ItemRole::Layer, 0})) return;
+    try {
+        auto layer = model_->MakeLayer(className);
+        // The slide keeps its picture in the new layer when that layer shows one.
+        const auto oldSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
+        const FieldSlot* oldPicture = SceneModel::Find(oldSlots, "Picture");
+        const auto newSlots = gwpack::FieldSlotsOf<DS_2D_Light>(*layer);
+        const FieldSlot* newPicture = SceneModel::Find(newSlots, "Picture");
+        if (oldPicture && newPicture && oldPicture->kind == newPicture->kind) newPicture->restore(oldPicture->stored());
+        Execute(std::make_unique<ReplaceLayerCommand>(selected_.slide, std::move(layer)));
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), false);
+    }
+}
+
+void MakerWindow::AddObject(const std::wstring& className) {
+    try {
+        auto object = model_->MakeObject(className);
+        const ItemRole role = SceneModel::IsSound(*object) ? ItemRole::Sound : ItemRole::Visual;
+        // A new object goes after the selected one of its list, else at the end.
+        size_t at = model_->ObjectCount(selected_.slide, role);
+        if (selected_.role == role) at = selected_.index + 1;
+        Execute(std::make_unique<InsertObjectCommand>(selected_.slide, role, at, std::move(object)));
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), false);
+    }
+}
+
+void MakerWindow::AddSlidesFromPictures() {
+    std::wstring buffer(64 * 1024, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = L"Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds)\0*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds\0";
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    const std::wstring folder = model_->Folder().wstring();
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
+    if (!GetOpenFileNameW(&dialog)) return;
+    // One name: the whole path; several: the folder, then each name, ended by an empty one.
+    std::vector<fs::path> pictures;
+    const std::wstring first(buffer.c_str());
+    size_t at = first.size() + 1;
+    if (buffer[at] == L'\0') {
+        pictures.emplace_back(first);
+    } else {
+        while (at < buffer.size() && buffer[at] != L'\0') {
+            const std::wstring name(buffer.c_str() + at);
+            pictures.push_back(fs::path(first) / name);
+            at += name.size() + 1;
+        }
+    }
+    std::sort(pictures.begin(), pictures.end());
+    size_t insertAt = selected_.slide + 1;
+    for (const fs::path& picture : pictures) {
+        try {
+            if (!Execute(std::make_unique<InsertSlideCommand>(insertAt, model_->MakePictureSlide(picture)))) break;
+            ++insertAt;
+        } catch (const std::exception& problem) {
+            ReportProblem(problem.what(), true);
+            break;
+        }
+    }
+}
+
+void MakerWindow::DeleteSelected() {
+    if (selected_.IsObject()) {
+        Execute(std::make_unique<RemoveObjectCommand>(selected_));
+    } else {
+        Execute(std::make_unique<RemoveSlideCommand>(selected_.slide));
+    }
+}
+
+void MakerWindow::DuplicateSelected() {
+    try {
+        if (selected_.IsObject()) {
+            Execute(std::make_unique<InsertObjectCommand>(selected_.slide, selected_.role, selected_.index + 1,
+                                                          model_->CopyObject(*model_->Object(selected_))));
+        } else {
+            Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->CopySlide(selected_.slide)));
+        }
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), false);
+    }
+}
+
+void MakerWindow::MoveSelected(int by) {
+    if (selected_.IsObject()) {
+        const long long to = static_cast<long long>(selected_.index) + by;
+        if (to < 0 || to >= static_cast<long long>(model_->ObjectCount(selected_.slide, selected_.role))) return;
+        Execute(std::make_unique<MoveObjectCommand>(selected_, static_cast<size_t>(to)));
+    } else {
+        const long long to = static_cast<long long>(selected_.slide) + by;
+        if (to < 0 || to >= static_cast<long long>(model_->SlideCount())) return;
+        Execute(std::make_unique<MoveSlideCommand>(selected_.slide, static_cast<size_t>(to)));
+    }
+}
+
+void MakerWindow::ToggleHidden() {
+    if (selected_.role != ItemRole::Visual) return;
+    const void* object = model_->Object(selected_);
+    if (!hidden_.erase(object)) hidden_.insert(object);
+    ApplyHidden();
+    filling_ = true;
+    items_->Fill(*model_, selected_.slide, hidden_);
+    items_->Select(selected_);
+    filling_ = false;
+}
+
+// --- views ------------------------------------------------------------------------------------
+
+void MakerWindow::SelectSlide(size_t slide) {
+    if (slide >= model_->SlideCount()) return;
+    const bool other = slide != selected_.slide;
+    selected_ = ItemAddress{slide, ItemRole::Slide, 0};
+    filling_ = true;
+    storyboard_->Select(slide);
+    items_->Fill(*model_, slide, hidden_);
+    items_->Select(selected_);
+    filling_ = false;
+    ShowProperties();
+    if (other && !wholeShow_) ReloadPreview();
+    UpdateMenus();
+}
+
+void MakerWindow::SelectItem(const ItemAddress& item) {
+    if (!model_->Exists(item)) return;
+    selected_ = item;
+    filling_ = true;
+    items_->Select(item);
+    filling_ = false;
+    ShowProperties();
+}
+
+void MakerWindow::RefreshLists() {
+    if (!model_->Exists(selected_)) selected_ = ItemAddress{std::min(selected_.slide, model_->SlideCount() - 1), ItemRole::Slide, 0};
+    filling_ = true;
+    storyboard_->Fill(*model_);
+    storyboard_->Select(selected_.slide);
+    items_->Fill(*model_, selected_.slide, hidden_);
+    items_->Select(selected_);
+    filling_ = false;
+    std::wstring count = std::to_wstring(model_->SlideCount()) + (model_->SlideCount() == 1 ? L" slide" : L" slides");
+    SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(count.c_str()));
+}
+
+void MakerWindow::ShowProperties() {
+    if (!model_->Exists(selected_)) {
+        panel_->Clear();
+        return;
+    }
+    const MediaPlace media{model_->Folder(), model_->CommonModule()};
+    std::wstring title = Wide(model_->Title(selected_));
+    switch (selected_.role) {
+        case ItemRole::Slide: title = L"Slide " + std::to_wstring(selected_.slide + 1) + L": " + title; break;
+        case ItemRole::Layer: title = L"Layer of slide " + std::to_wstring(selected_.slide + 1); break;
+        case ItemRole::Visual: title = L"Object " + std::to_wstring(selected_.index + 1) + L": " + title; break;
+        case ItemRole::Sound: title = L"Sound " + std::to_wstring(selected_.index + 1) + L": " + title; break;
+    }
+    if (selected_.role == ItemRole::Layer) {
+        panel_->Show(title, model_->SlotsOf(selected_), media, layerClasses_, model_->ClassOf(selected_));
+    } else {
+        panel_->Show(title, model_->SlotsOf(selected_), media);
+    }
+}
+
+void MakerWindow::ReloadPreview() {
+    if (!preview_ || !preview_->HasDevice()) return;
+    try {
+        preview_->Show(wholeShow_ ? model_->Document() : model_->SlideDocument(selected_.slide));
+        ApplyHidden();
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), false);
+    }
+}
+
+void MakerWindow::ApplyHidden() {
+    if (!preview_) return;
+    for (size_t s = 0; s < model_->SlideCount(); ++s) {
+        if (!wholeShow_ && s != selected_.slide) continue;
+        for (size_t i = 0; i < model_->ObjectCount(s, ItemRole::Visual); ++i) {
+            const bool hidden = hidden_.count(model_->Object({s, ItemRole::Visual, i})) != 0;
+            if (hidden || !hidden_.empty()) preview_->SetVisualHidden(wholeShow_ ? s : 0, i, hidden);
+        }
+    }
+}
+
+void MakerWindow::UpdateTitle() {
+    std::wstring name = model_->Description().empty() ? L"Untitled" : model_->Description().filename().wstring();
+    const std::wstring title = (history_.Modified() ? L"*" : L"") + name + L" - " + kProductName;
+    SetWindowTextW(window_, title.c_str());
+}
+
+void MakerWindow::UpdateMenus() {
+    HMENU menu = GetMenu(window_);
+    if (!menu) return;
+    EnableMenuItem(menu, kUndo, history_.CanUndo() ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(menu, kRedo, history_.CanRedo() ? MF_ENABLED : MF_GRAYED);
+    const std::wstring undo = L"&Undo " + Wide(history_.UndoName()) + L"\tCtrl+Z";
+    const std::wstring redo = L"&Redo " + Wide(history_.RedoName()) + L"\tCtrl+Y";
+    ModifyMenuW(menu, kUndo, MF_BYCOMMAND | MF_STRING | (history_.CanUndo() ? 0 : MF_GRAYED), kUndo, undo.c_str());
+    ModifyMenuW(menu, kRedo, MF_BYCOMMAND | MF_STRING | (history_.CanRedo() ? 0 : MF_GRAYED), kRedo, redo.c_str());
+    CheckMenuItem(menu, kHideObject,
+                  selected_.role == ItemRole::Visual && hidden_.count(model_->Object(selected_)) ? MF_CHECKED : MF_UNCHECKED);
+    EnableMenuItem(menu, kHideObject, selected_.role == ItemRole::Visual ? MF_ENABLED : MF_GRAYED);
+    CheckMenuItem(menu, kWholeShow, wholeShow_ ? MF_CHECKED : MF_UNCHECKED);
+    while (GetMenuItemCount(recentMenu_) > 0) DeleteMenu(recentMenu_, 0, MF_BYPOSITION);
+    const auto& recent = settings_.Recent();
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + recent[i].wstring();
+        AppendMenuW(recentMenu_, MF_STRING, kRecentBase + i, text.c_str());
+    }
+    if (recent.empty()) AppendMenuW(recentMenu_, MF_STRING | MF_GRAYED, 0, L"(none)");
+}
+
+void MakerWindow::SetStatus(const std::wstring& text) {
+    if (status_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MakerWindow::ReportProblem(const std::string& text, bool box) {
+    const std::wstring wide = Wide(text);
+    SetStatus(wide);
+    if (box) {
+        MessageBoxW(window_, wide.c_str(), kProductName, MB_OK | MB_ICONWARNING);
+    } else {
+        MessageBeep(MB_ICONWARNING);
+    }
+}
+
+}  // namespace maker

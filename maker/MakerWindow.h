@@ -1,0 +1,145 @@
+#pragma once
+// The editor's main window: the storyboard, the selected slide's items, the property panel and
+// the live preview, with the menu bar, accelerator keys and status bar. Every edit goes through
+// the command history into the model; the views and the preview follow the model.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "maker/Commands.h"
+#include "maker/ItemList.h"
+#include "maker/LivePreview.h"
+#include "maker/MakerSettings.h"
+#include "maker/PropertyPanel.h"
+#include "maker/SceneModel.h"
+#include "maker/Storyboard.h"
+
+namespace gwpack {
+class PreviewProcess;
+}
+
+namespace maker {
+
+// Menu and accelerator commands. Adding an object of class k of the constructor family (in the
+// family's name order) is kAddObjectBase + k.
+enum MenuCommand : int {
+    kNew = 100, kOpen, kSave, kSaveAs, kMakeSaver, kExit,
+    kRecentBase = 110,  // up to MakerSettings::kRecentCount entries
+    kUndo = 200, kRedo, kDelete, kDuplicate, kMoveUp, kMoveDown,
+    kAddSlides = 300, kNewSlide, kHideObject,
+    kPlayPause = 500, kRestartSlide, kWholeShow, kTestSaver,
+    kAbout = 600,
+    kAddObjectBase = 1000,
+};
+
+// Child window ids (for tests that find the controls).
+enum ChildId : int { kStoryboardId = 10, kItemsId, kPanelId, kPreviewId, kStatusId, kPlayButtonId, kRestartButtonId,
+                     kWholeShowButtonId, kTestButtonId };
+
+inline constexpr const wchar_t* kMainWindowClass = L"GlimmerwickMakerWindow";
+inline constexpr const wchar_t* kProductName = L"Glimmerwick Maker";
+
+class MakerWindow {
+public:
+    // The player (Glimmerwick.scr) and common_res.dll are looked for beside the editor.
+    explicit MakerWindow(std::filesystem::path programFolder);
+    ~MakerWindow();
+    MakerWindow(const MakerWindow&) = delete;
+    MakerWindow& operator=(const MakerWindow&) = delete;
+
+    bool Create(int show);
+    // Opens what the command line names: a description, or a folder of pictures.
+    void OpenArgument(const std::filesystem::path& argument);
+    // The message loop, with a preview frame whenever no message waits. Returns the exit code.
+    int Run();
+
+    HWND Window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void CreateChildren();
+    HMENU BuildMenu();
+    void Layout();
+    void OnCommand(int id);
+    void OnNotify(const NMHDR& header);
+
+    // Files.
+    void NewScene();
+    void OpenDialog();
+    bool OpenFile(const std::filesystem::path& file);
+    bool Save();
+    bool SaveAs();
+    void MakeScreenSaver();
+    void TestSaver();
+    // Asks whether to save changes; false when the user cancels.
+    bool ConfirmDiscard();
+    void UseModel(std::unique_ptr<SceneModel> model, const std::filesystem::path& recent);
+
+    // Edits.
+    bool Execute(std::unique_ptr<Command> command);
+    void AfterChange(const ModelChange& change);
+    bool CommitField(const std::string& field, const gwpack::Json& value);
+    bool CommitFile(const std::string& field, const std::filesystem::path& file);
+    void ChooseLayerClass(const std::wstring& className);
+    void AddObject(const std::wstring& className);
+    void AddSlidesFromPictures();
+    void DeleteSelected();
+    void DuplicateSelected();
+    void MoveSelected(int by);
+    void ToggleHidden();
+
+    // Views.
+    void SelectSlide(size_t slide);
+    void SelectItem(const ItemAddress& item);
+    void ShowProperties();
+    void RefreshLists();
+    void ReloadPreview();
+    void ApplyHidden();
+    void UpdateTitle();
+    void UpdateMenus();
+    void SetStatus(const std::wstring& text);
+    void ReportProblem(const std::string& text, bool box);
+    // The place of an item's field as the packer names it ("scene.json: slide 2 ("Dusk"): field
+    // Visuals[0].Picture").
+    std::string PlaceOf(const ItemAddress& item, const std::string& field);
+    std::filesystem::path PlayerPath() const;
+    std::filesystem::path CommonModulePath() const;
+
+    std::filesystem::path programFolder_;
+    HWND window_ = nullptr;
+    HWND previewWindow_ = nullptr;
+    HWND status_ = nullptr;
+    HWND playButton_ = nullptr;
+    HWND restartButton_ = nullptr;
+    HWND wholeShowButton_ = nullptr;
+    HWND testButton_ = nullptr;
+    HMENU recentMenu_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    HFONT font_ = nullptr;
+    std::unique_ptr<Storyboard> storyboard_;
+    std::unique_ptr<ItemList> items_;
+    std::unique_ptr<PropertyPanel> panel_;
+    std::unique_ptr<LivePreview> preview_;
+    std::unique_ptr<gwpack::PreviewProcess> test_;
+    MakerSettings settings_;
+    std::unique_ptr<SceneModel> model_;
+    CommandHistory history_;
+    ItemAddress selected_;
+    bool wholeShow_ = false;
+    bool filling_ = false;
+    bool closing_ = false;  // views are being filled: their selection notices are not the user's
+    std::set<const void*> hidden_;  // objects the user hid in the preview
+    std::vector<std::wstring> objectClasses_;
+    std::vector<std::wstring> layerClasses_;
+};
+
+}  // namespace maker

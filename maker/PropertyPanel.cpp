@@ -1,0 +1,704 @@
+#include "maker/PropertyPanel.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "tools/WideText.h"
+
+namespace maker {
+
+using gwpack::FieldKind;
+using gwpack::FieldSlot;
+using gwpack::Json;
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"GlimmerwickMakerProperties";
+constexpr int kRowBase = 2000;
+constexpr int kPartsPerRow = 16;
+constexpr int kButtonPart = 12;
+constexpr int kCheckPart = 13;
+constexpr int kSwatchPart = 14;
+constexpr int kSpinPart = 15;
+constexpr int kClassChoiceId = 1990;
+constexpr int kLabelWidth = 136;
+constexpr int kRowHeight = 26;
+constexpr int kMargin = 8;
+
+std::wstring Wide(const std::string& text) {
+    try {
+        return gwpack::WideFromUtf8(text);
+    } catch (...) {
+        return std::wstring(text.begin(), text.end());
+    }
+}
+
+std::string Narrow(const std::wstring& text) { return gwpack::Utf8FromWide(text); }
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+std::wstring NumberText(double value) {
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%.9g", value);
+    return text;
+}
+
+// A number typed by the user: an integer when it is one, else a floating-point number; nothing
+// when the text is not a number at all.
+std::optional<Json> NumberFrom(const std::wstring& typed) {
+    std::wstring text = typed;
+    text.erase(0, text.find_first_not_of(L" \t"));
+    text.erase(text.find_last_not_of(L" \t") + 1);
+    if (text.empty()) return std::nullopt;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long integer = std::wcstoll(text.c_str(), &end, 10);
+    if (end && *end == L'\0' && errno == 0) return Json(integer);
+    const double number = std::wcstod(text.c_str(), &end);
+    if (end && *end == L'\0') return Json(number);
+    return std::nullopt;
+}
+
+// The leaves of a compound value (a point, a rectangle, four corners), in order, with the name
+// each is shown with.
+void CollectLeaves(const Json& value, const std::string& label, std::vector<std::pair<Json::json_pointer, std::string>>& leaves,
+                   Json::json_pointer at = Json::json_pointer()) {
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) CollectLeaves(value[i], "", leaves, at / i);
+    } else if (value.is_object()) {
+        for (auto item = value.begin(); item != value.end(); ++item) CollectLeaves(item.value(), item.key(), leaves, at / item.key());
+    } else {
+        leaves.emplace_back(at, label);
+    }
+}
+
+bool IsCompound(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Point:
+        case FieldKind::Vector:
+        case FieldKind::Sector:
+        case FieldKind::Rectangle:
+        case FieldKind::Quad: return true;
+        default: return false;
+    }
+}
+
+bool IsFileKind(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Picture:
+        case FieldKind::Sound:
+        case FieldKind::Effect:
+        case FieldKind::Mesh:
+        case FieldKind::Mask:
+        case FieldKind::File: return true;
+        default: return false;
+    }
+}
+
+// What a file field's edit shows: the path as written, "Common N" for a common resource, or
+// another resource form as JSON.
+std::wstring LinkText(const Json& value) {
+    if (value.is_string()) return Wide(value.get<std::string>());
+    if (value.is_null()) return L"";
+    if (value.is_object() && value.size() == 1 && value.contains("Common") && value["Common"].is_number_integer()) {
+        return L"Common " + std::to_wstring(value["Common"].get<long long>());
+    }
+    return Wide(value.dump());
+}
+
+// What the user typed into a file field's edit: "Common N", a resource form in JSON, or a path.
+Json LinkFromText(const std::wstring& text) {
+    if (text.rfind(L"Common ", 0) == 0) {
+        if (const auto id = NumberFrom(text.substr(7)); id && id->is_number_integer()) return Json{{"Common", *id}};
+    }
+    if (!text.empty() && text[0] == L'{') {
+        try {
+            return Json::parse(Narrow(text));
+        } catch (const Json::exception&) {
+        }
+    }
+    return Json(Narrow(text));
+}
+
+std::optional<COLORREF> ColourFrom(const std::wstring& text) {
+    if (text.size() != 7 || text[0] != L'#') return std::nullopt;
+    wchar_t* end = nullptr;
+    const unsigned long rgb = std::wcstoul(text.c_str() + 1, &end, 16);
+    if (!end || *end != L'\0') return std::nullopt;
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+std::wstring ColourText(COLORREF colour) {
+    wchar_t text[8];
+    std::swprintf(text, 8, L"#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+}  // namespace
+
+std::wstring FieldLabel(const FieldSlot& slot) { return Wide(slot.name); }
+
+std::wstring FieldHint(const FieldSlot& slot) {
+    switch (slot.kind) {
+        case FieldKind::Integer: return L"(" + std::to_wstring(slot.low) + L" to " + std::to_wstring(slot.high) + L")";
+        case FieldKind::Duration: return L"seconds";
+        default: return L"";
+    }
+}
+
+struct PropertyPanel::Row {
+    FieldSlot slot;  // the kind, name and range; values are read from the slots given each time
+    Json shape;      // a compound value as last shown
+    std::vector<std::pair<Json::json_pointer, std::string>> leaves;
+    std::vector<HWND> edits;
+    HWND button = nullptr;
+    HWND check = nullptr;
+    HWND swatch = nullptr;
+    HWND info = nullptr;
+    HWND picture = nullptr;
+    GdiObject thumbnail;
+    COLORREF colour = 0;
+    Json fontValue;
+};
+
+PropertyPanel::PropertyPanel(HWND parent, int id) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        wc.lpszClassName = kPanelClass;
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW bold = metrics.lfMessageFont;
+    bold.lfWeight = FW_BOLD;
+    headingFont_ = CreateFontIndirectW(&bold);
+    window_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 10,
+                              10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
+}
+
+PropertyPanel::~PropertyPanel() {
+    Clear();
+    if (window_) DestroyWindow(window_);
+    if (font_) DeleteObject(font_);
+    if (headingFont_) DeleteObject(headingFont_);
+}
+
+void PropertyPanel::SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass) {
+    commit_ = std::move(commit);
+    commitFile_ = std::move(commitFile);
+    chooseClass_ = std::move(chooseClass);
+}
+
+HWND PropertyPanel::MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
+                              int height, int id) {
+    const DWORD exStyle = (std::wcscmp(className, WC_EDITW) == 0) ? WS_EX_CLIENTEDGE : 0;
+    HWND child = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y - scrolled_, width, height,
+                                 window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    children_.push_back(child);
+    return child;
+}
+
+void PropertyPanel::Clear() {
+    for (HWND child : children_) DestroyWindow(child);
+    children_.clear();
+    rows_.clear();
+    classChoice_ = nullptr;
+    contentHeight_ = 0;
+    scrolled_ = 0;
+    if (window_) {
+        SetScrollPos(window_, SB_VERT, 0, TRUE);
+        UpdateScrollRange();
+    }
+}
+
+void PropertyPanel::Show(const std::wstring& title, const std::vector<FieldSlot>& slots, const MediaPlace& media,
+                         const std::vector<std::wstring>& classChoices, const std::wstring& currentClass) {
+    showing_ = true;
+    SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    Clear();
+    media_ = media;
+    RECT client{};
+    GetClientRect(window_, &client);
+    contentHeight_ = kMargin;
+    HWND heading = MakeChild(WC_STATICW, title, SS_LEFT | SS_ENDELLIPSIS, kMargin, contentHeight_, client.right - 2 * kMargin, 20, -1);
+    SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+    contentHeight_ += 24;
+    if (!classChoices.empty()) {
+        MakeChild(WC_STATICW, L"Class", SS_LEFT, kMargin, contentHeight_ + 4, kLabelWidth - 4, 20, -1);
+        classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kMargin + kLabelWidth,
+                                 contentHeight_, 220, 300, kClassChoiceId);
+        for (const std::wstring& choice : classChoices) {
+            SendMessageW(classChoice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
+        }
+        SendMessageW(classChoice_, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(currentClass.c_str()));
+        contentHeight_ += kRowHeight + 4;
+    }
+    for (const FieldSlot& slot : slots) AddRow(slot);
+    contentHeight_ += kMargin;
+    Refresh(slots);
+    UpdateScrollRange();
+    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    showing_ = false;
+}
+
+void PropertyPanel::AddRow(const FieldSlot& slot) {
+    const size_t index = rows_.size();
+    auto row = std::make_unique<Row>();
+    row->slot = slot;
+    const int id = kRowBase + static_cast<int>(index) * kPartsPerRow;
+    const int x = kMargin + kLabelWidth;
+    const int y = contentHeight_;
+    int height = kRowHeight;
+    HWND label = MakeChild(WC_STATICW, FieldLabel(slot), SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, kMargin, y + 4, kLabelWidth - 6, 18, -1);
+    (void)label;
+    switch (slot.kind) {
+        case FieldKind::Integer: {
+            HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 100, 22, id);
+            row->edits.push_back(edit);
+            HWND spin = MakeChild(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, id + kSpinPart);
+            SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+            SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
+            row->info = MakeChild(WC_STATICW, FieldHint(slot), SS_LEFT | SS_ENDELLIPSIS, x + 106, y + 4, 170, 18, -1);
+            break;
+        }
+        case FieldKind::Number:
+        case FieldKind::Duration:
+        case FieldKind::Character:
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 110, 22, id));
+            row->info = MakeChild(WC_STATICW, FieldHint(slot), SS_LEFT, x + 116, y + 4, 120, 18, -1);
+            break;
+        case FieldKind::Text:
+        case FieldKind::Values:
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
+            break;
+        case FieldKind::Switch:
+            row->check = MakeChild(WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP, x, y + 2, 20, 20, id + kCheckPart);
+            break;
+        case FieldKind::Colour:
+            row->swatch = MakeChild(WC_BUTTONW, L"", BS_OWNERDRAW | WS_TABSTOP, x, y, 36, 22, id + kSwatchPart);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 42, y, 80, 22, id));
+            break;
+        case FieldKind::Font:
+            row->button = MakeChild(WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP, x, y, 240, 24, id + kButtonPart);
+            break;
+        case FieldKind::Picture:
+        case FieldKind::Mask:
+            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, 80, 45, -1);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 86, y, 154, 22, id));
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | WS_TABSTOP, x + 86, y + 24, 80, 22, id + kButtonPart);
+            height = 52;
+            break;
+        case FieldKind::Sound:
+        case FieldKind::Effect:
+        case FieldKind::Mesh:
+        case FieldKind::File:
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 160, 22, id));
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | WS_TABSTOP, x + 164, y, 76, 22, id + kButtonPart);
+            if (slot.kind == FieldKind::Sound) {
+                row->info = MakeChild(WC_STATICW, L"", SS_LEFT, x, y + 26, 240, 18, -1);
+                height = 48;
+            }
+            break;
+        default: {
+            // Compound values: one number box per value, in rows of up to three, each named when
+            // the value names its parts.
+            const Json value = slot.value();
+            CollectLeaves(value, "", row->leaves);
+            const int perLine = slot.kind == FieldKind::Rectangle ? 2 : 3;
+            int line = 0;
+            for (size_t leaf = 0; leaf < row->leaves.size() && leaf < kButtonPart; ++leaf) {
+                const int column = static_cast<int>(leaf) % perLine;
+                line = static_cast<int>(leaf) / perLine;
+                const int left = x + column * (slot.kind == FieldKind::Rectangle ? 120 : 80);
+                int editLeft = left;
+                if (!row->leaves[leaf].second.empty()) {
+                    MakeChild(WC_STATICW, Wide(row->leaves[leaf].second), SS_LEFT, left, y + line * 24 + 4, 56, 18, -1);
+                    editLeft = left + 58;
+                }
+                row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, editLeft, y + line * 24,
+                                               slot.kind == FieldKind::Rectangle ? 56 : 74, 22, id + static_cast<int>(leaf)));
+            }
+            height = (line + 1) * 24 + 2;
+            break;
+        }
+    }
+    for (HWND edit : row->edits) SetWindowSubclass(edit, EditProc, index, reinterpret_cast<DWORD_PTR>(this));
+    contentHeight_ += height + 4;
+    rows_.push_back(std::move(row));
+}
+
+void PropertyPanel::Refresh(const std::vector<FieldSlot>& slots) {
+    const bool wasShowing = showing_;
+    showing_ = true;
+    for (auto& row : rows_) {
+        for (const FieldSlot& slot : slots) {
+            if (slot.name == row->slot.name) {
+                row->slot = slot;
+                ShowValue(*row, slot.value());
+                break;
+            }
+        }
+    }
+    showing_ = wasShowing;
+}
+
+void PropertyPanel::ShowValue(Row& row, const Json& value) {
+    const FieldKind kind = row.slot.kind;
+    auto setEdit = [&](size_t i, const std::wstring& text) {
+        if (i < row.edits.size() && TextOf(row.edits[i]) != text) SetWindowTextW(row.edits[i], text.c_str());
+    };
+    switch (kind) {
+        case FieldKind::Integer:
+        case FieldKind::Number: setEdit(0, value.is_number_integer() ? Wide(value.dump()) : NumberText(value.get<double>())); break;
+        case FieldKind::Duration: setEdit(0, NumberText(value.get<double>() / 100.0)); break;
+        case FieldKind::Character:
+            setEdit(0, value.is_number_integer() && value.get<int>() > 0 ? std::wstring(1, static_cast<wchar_t>(value.get<int>()))
+                                                                          : Wide(value.is_string() ? value.get<std::string>() : ""));
+            break;
+        case FieldKind::Text: setEdit(0, Wide(value.is_string() ? value.get<std::string>() : value.dump())); break;
+        case FieldKind::Values: setEdit(0, Wide(value.dump())); break;
+        case FieldKind::Switch:
+            SendMessageW(row.check, BM_SETCHECK, value.is_boolean() && value.get<bool>() ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        case FieldKind::Colour: {
+            const std::wstring text = value.is_string() ? Wide(value.get<std::string>()) : L"#000000";
+            setEdit(0, text);
+            row.colour = ColourFrom(text).value_or(0);
+            InvalidateRect(row.swatch, nullptr, TRUE);
+            break;
+        }
+        case FieldKind::Font: {
+            row.fontValue = value;
+            std::wstring text = Wide(value.value("Face", std::string("(default)"))) + L", " +
+                                std::to_wstring(value.value("Height", 0)) + L" px";
+            if (value.value("Weight", 400) >= 600) text += L", bold";
+            if (value.value("Italic", 0) != 0) text += L", italic";
+            SetWindowTextW(row.button, text.c_str());
+            break;
+        }
+        default:
+            if (IsFileKind(kind)) {
+                setEdit(0, LinkText(value));
+                if (row.picture || row.info) {
+                    std::optional<std::vector<uint8_t>> bytes;
+                    if (row.slot.link) bytes = LinkedBytes(row.slot.link(), media_.sceneFolder, media_.commonModule);
+                    if (row.picture) {
+                        row.thumbnail.Reset(bytes ? MakeThumbnail(*bytes, 80, 45) : nullptr);
+                        SendMessageW(row.picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(row.thumbnail.Get()));
+                    }
+                    if (row.info) {
+                        const auto seconds = bytes ? WavSeconds(*bytes) : std::nullopt;
+                        std::wstring text = seconds ? L"length " + NumberText(std::round(*seconds * 100) / 100) + L" s"
+                                                    : (value.is_null() ? L"no sound" : L"missing: the file is not there");
+                        SetWindowTextW(row.info, text.c_str());
+                    }
+                }
+            } else if (IsCompound(kind)) {
+                row.shape = value;
+                for (size_t i = 0; i < row.leaves.size() && i < row.edits.size(); ++i) {
+                    const Json& leaf = value.contains(row.leaves[i].first) ? value.at(row.leaves[i].first) : Json();
+                    setEdit(i, leaf.is_number_integer() ? Wide(leaf.dump()) : leaf.is_number() ? NumberText(leaf.get<double>())
+                                                                                                  : Wide(leaf.dump()));
+                }
+            }
+            break;
+    }
+}
+
+void PropertyPanel::CommitRow(size_t index) {
+    if (showing_ || index >= rows_.size() || !commit_) return;
+    Row& row = *rows_[index];
+    const FieldKind kind = row.slot.kind;
+    const Json current = row.slot.value();
+    std::optional<Json> value;
+    const std::wstring text = row.edits.empty() ? L"" : TextOf(row.edits[0]);
+    switch (kind) {
+        case FieldKind::Integer:
+        case FieldKind::Number: {
+            value = NumberFrom(text);
+            if (!value) value = Json(Narrow(text));  // the conversion says what it expects
+            break;
+        }
+        case FieldKind::Duration: {
+            const auto seconds = NumberFrom(text);
+            if (seconds) {
+                value = Json(static_cast<long long>(std::llround(seconds->get<double>() * 100.0)));
+            } else {
+                value = Json(Narrow(text));
+            }
+            break;
+        }
+        case FieldKind::Character:
+        case FieldKind::Text: value = Json(Narrow(text)); break;
+        case FieldKind::Values:
+            try {
+                value = Json::parse(Narrow(text));
+            } catch (const Json::exception&) {
+                value = Json(Narrow(text));
+            }
+            break;
+        case FieldKind::Switch: value = Json(SendMessageW(row.check, BM_GETCHECK, 0, 0) == BST_CHECKED); break;
+        case FieldKind::Colour: value = Json(Narrow(text)); break;
+        case FieldKind::Font: value = row.fontValue; break;
+        default:
+            if (IsFileKind(kind)) {
+                if (!text.empty()) value = LinkFromText(text);
+            } else if (IsCompound(kind)) {
+                Json shaped = row.shape;
+                for (size_t i = 0; i < row.leaves.size() && i < row.edits.size(); ++i) {
+                    const auto number = NumberFrom(TextOf(row.edits[i]));
+                    shaped[row.leaves[i].first] = number ? *number : Json(Narrow(TextOf(row.edits[i])));
+                }
+                value = shaped;
+            }
+            break;
+    }
+    if (!value || *value == current) return;
+    commit_(row.slot.name, *value);
+}
+
+void PropertyPanel::Browse(size_t index) {
+    if (index >= rows_.size()) return;
+    Row& row = *rows_[index];
+    if (row.slot.kind == FieldKind::Font) {
+        PickFont(index);
+        return;
+    }
+    const wchar_t* filter = L"All files (*.*)\0*.*\0";
+    switch (row.slot.kind) {
+        case FieldKind::Picture:
+        case FieldKind::Mask:
+            filter = L"Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds)\0*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds\0All files (*.*)\0*.*\0";
+            break;
+        case FieldKind::Sound: filter = L"Sounds (*.wav)\0*.wav\0All files (*.*)\0*.*\0"; break;
+        case FieldKind::Effect: filter = L"Effects (*.fx)\0*.fx\0All files (*.*)\0*.*\0"; break;
+        case FieldKind::Mesh: filter = L"Meshes (*.x)\0*.x\0All files (*.*)\0*.*\0"; break;
+        default: break;
+    }
+    std::wstring file(MAX_PATH * 4, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetAncestor(window_, GA_ROOT);
+    dialog.lpstrFilter = filter;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    const std::wstring folder = media_.sceneFolder.wstring();
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog)) return;
+    file.resize(wcslen(file.c_str()));
+    if (commitFile_) commitFile_(row.slot.name, std::filesystem::path(file));
+}
+
+void PropertyPanel::PickColour(size_t index) {
+    if (index >= rows_.size()) return;
+    Row& row = *rows_[index];
+    static COLORREF custom[16] = {};
+    CHOOSECOLORW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetAncestor(window_, GA_ROOT);
+    dialog.rgbResult = row.colour;
+    dialog.lpCustColors = custom;
+    dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorW(&dialog)) return;
+    if (commit_) commit_(row.slot.name, Json(Narrow(ColourText(dialog.rgbResult))));
+}
+
+void PropertyPanel::PickFont(size_t index) {
+    Row& row = *rows_[index];
+    LOGFONTW font{};
+    const Json& value = row.fontValue;
+    font.lfHeight = -value.value("Height", 20);
+    font.lfWeight = value.value("Weight", 400);
+    font.lfItalic = value.value("Italic", 0) != 0;
+    const std::wstring face = Wide(value.value("Face", std::string("Arial")));
+    wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    CHOOSEFONTW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetAncestor(window_, GA_ROOT);
+    dialog.lpLogFont = &font;
+    dialog.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS | CF_NOVERTFONTS;
+    if (!ChooseFontW(&dialog)) return;
+    Json chosen = value;
+    chosen["Height"] = std::abs(font.lfHeight);
+    chosen["Weight"] = font.lfWeight;
+    chosen["Italic"] = font.lfItalic ? 1 : 0;
+    chosen["Face"] = Narrow(font.lfFaceName);
+    if (commit_) commit_(row.slot.name, chosen);
+}
+
+HWND PropertyPanel::EditOf(const std::string& field) const {
+    for (const auto& row : rows_) {
+        if (row->slot.name == field) {
+            if (!row->edits.empty()) return row->edits[0];
+            return row->check ? row->check : row->button;
+        }
+    }
+    return nullptr;
+}
+
+void PropertyPanel::UpdateScrollRange() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(0, contentHeight_ - 1);
+    info.nPage = static_cast<UINT>(std::max<LONG>(client.bottom, 1));
+    info.nPos = scrolled_;
+    SetScrollInfo(window_, SB_VERT, &info, TRUE);
+}
+
+void PropertyPanel::Scroll(int to) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    to = std::clamp(to, 0, std::max(0, contentHeight_ - static_cast<int>(client.bottom)));
+    if (to == scrolled_) return;
+    ScrollWindowEx(window_, 0, scrolled_ - to, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    scrolled_ = to;
+    SetScrollPos(window_, SB_VERT, scrolled_, TRUE);
+}
+
+LRESULT CALLBACK PropertyPanel::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR index, DWORD_PTR data) {
+    auto* panel = reinterpret_cast<PropertyPanel*>(data);
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        panel->CommitRow(index);
+        return 0;
+    }
+    if (message == WM_CHAR && (wParam == L'\r' || wParam == L'\n')) return 0;  // no beep
+    if (message == WM_GETDLGCODE) {
+        // The window's dialog navigation would take Enter for its default button.
+        LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+        const auto* pending = reinterpret_cast<const MSG*>(lParam);
+        if (pending && pending->message == WM_KEYDOWN && pending->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    if (message == WM_KILLFOCUS) panel->CommitRow(index);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditProc, index);
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PropertyPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        reinterpret_cast<PropertyPanel*>(create->lpCreateParams)->window_ = window;
+    }
+    auto* panel = reinterpret_cast<PropertyPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!panel) return DefWindowProcW(window, message, wParam, lParam);
+    return panel->Handle(message, wParam, lParam);
+}
+
+LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int code = HIWORD(wParam);
+            if (id == kClassChoiceId && code == CBN_SELCHANGE && !showing_ && chooseClass_) {
+                const LRESULT selected = SendMessageW(classChoice_, CB_GETCURSEL, 0, 0);
+                if (selected >= 0) {
+                    std::wstring name(static_cast<size_t>(SendMessageW(classChoice_, CB_GETLBTEXTLEN, selected, 0)) + 1, L'\0');
+                    SendMessageW(classChoice_, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(name.data()));
+                    name.resize(wcslen(name.c_str()));
+                    chooseClass_(name);
+                }
+                return 0;
+            }
+            if (id < kRowBase) break;
+            const size_t index = static_cast<size_t>((id - kRowBase) / kPartsPerRow);
+            const int part = (id - kRowBase) % kPartsPerRow;
+            if (part == kCheckPart && code == BN_CLICKED) CommitRow(index);
+            if (part == kButtonPart && code == BN_CLICKED) Browse(index);
+            if (part == kSwatchPart && code == BN_CLICKED) PickColour(index);
+            return 0;
+        }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == UDN_DELTAPOS && static_cast<int>(header->idFrom) >= kRowBase) {
+                const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
+                const size_t index = (header->idFrom - kRowBase) / kPartsPerRow;
+                if (index < rows_.size() && !rows_[index]->edits.empty()) {
+                    Row& row = *rows_[index];
+                    const auto number = NumberFrom(TextOf(row.edits[0]));
+                    long long value = number && number->is_number_integer() ? number->get<long long>() : row.slot.low;
+                    value = std::clamp<long long>(value + delta->iDelta, row.slot.low, row.slot.high);
+                    SetWindowTextW(row.edits[0], std::to_wstring(value).c_str());
+                    CommitRow(index);
+                }
+                return 1;  // the panel sets the value itself
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            const int id = static_cast<int>(draw->CtlID);
+            if (id >= kRowBase) {
+                const size_t index = static_cast<size_t>((id - kRowBase) / kPartsPerRow);
+                if (index < rows_.size()) {
+                    RECT frame = draw->rcItem;
+                    DrawFrameControl(draw->hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | ((draw->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+                    InflateRect(&frame, -4, -4);
+                    HBRUSH brush = CreateSolidBrush(rows_[index]->colour);
+                    FillRect(draw->hDC, &frame, brush);
+                    DeleteObject(brush);
+                    FrameRect(draw->hDC, &frame, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+                    if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
+                }
+                return TRUE;
+            }
+            break;
+        }
+        case WM_CTLCOLORSTATIC:
+            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        case WM_SIZE: UpdateScrollRange(); break;
+        case WM_VSCROLL: {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_ALL;
+            GetScrollInfo(window_, SB_VERT, &info);
+            int to = scrolled_;
+            switch (LOWORD(wParam)) {
+                case SB_LINEUP: to -= kRowHeight; break;
+                case SB_LINEDOWN: to += kRowHeight; break;
+                case SB_PAGEUP: to -= static_cast<int>(info.nPage); break;
+                case SB_PAGEDOWN: to += static_cast<int>(info.nPage); break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION: to = info.nTrackPos; break;
+                case SB_TOP: to = 0; break;
+                case SB_BOTTOM: to = contentHeight_; break;
+                default: break;
+            }
+            Scroll(to);
+            return 0;
+        }
+        case WM_MOUSEWHEEL:
+            Scroll(scrolled_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kRowHeight * 3);
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace maker

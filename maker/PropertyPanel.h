@@ -1,0 +1,90 @@
+#pragma once
+// The property panel: one row per field slot of the selected item, each with the control its
+// kind needs, made from the slots alone. A row hands a new value (written as a description
+// writes it) to its owner, which makes the edit a command; a value the packer's conversion
+// refuses comes back as the field's value.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maker/MediaFacts.h"
+#include "tools/JsonFields.h"
+
+namespace maker {
+
+// The label a field is shown with. For now its stored name; plain words come later.
+std::wstring FieldLabel(const gwpack::FieldSlot& slot);
+// What a field's row explains about accepted values (the range of a number), or empty.
+std::wstring FieldHint(const gwpack::FieldSlot& slot);
+
+// Where the panel finds what fields name, for thumbnails and sound lengths.
+struct MediaPlace {
+    std::filesystem::path sceneFolder;
+    std::filesystem::path commonModule;
+};
+
+class PropertyPanel {
+public:
+    // Returns false when the value was refused (the owner has said why).
+    using Commit = std::function<bool(const std::string& field, const gwpack::Json& value)>;
+    // A file chosen in the open dialog for a field; the owner writes it as the scene names files.
+    using CommitFile = std::function<bool(const std::string& field, const std::filesystem::path& file)>;
+    using ChooseClass = std::function<void(const std::wstring& className)>;
+
+    PropertyPanel(HWND parent, int id);
+    ~PropertyPanel();
+    PropertyPanel(const PropertyPanel&) = delete;
+    PropertyPanel& operator=(const PropertyPanel&) = delete;
+
+    HWND Window() const { return window_; }
+    void SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass);
+
+    // New rows for an item; `classChoices` (with the current class) offers a drop-down of classes
+    // at the top, for a layer.
+    void Show(const std::wstring& title, const std::vector<gwpack::FieldSlot>& slots, const MediaPlace& media,
+              const std::vector<std::wstring>& classChoices = {}, const std::wstring& currentClass = {});
+    // The same rows with the fields' current values.
+    void Refresh(const std::vector<gwpack::FieldSlot>& slots);
+    void Clear();
+    // The first edit control of a field's row (for focus and for tests), or null.
+    HWND EditOf(const std::string& field) const;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    struct Row;
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void AddRow(const gwpack::FieldSlot& slot);
+    void ShowValue(Row& row, const gwpack::Json& value);
+    void CommitRow(size_t index);
+    void Browse(size_t index);
+    void PickColour(size_t index);
+    void PickFont(size_t index);
+    void Scroll(int to);
+    void UpdateScrollRange();
+    HWND MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
+                   int height, int id);
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT headingFont_ = nullptr;
+    Commit commit_;
+    CommitFile commitFile_;
+    ChooseClass chooseClass_;
+    MediaPlace media_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<HWND> children_;
+    HWND classChoice_ = nullptr;
+    int contentHeight_ = 0;
+    int scrolled_ = 0;
+    bool showing_ = false;  // controls are being filled: their notifications are not edits
+};
+
+}  // namespace maker

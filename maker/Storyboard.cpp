@@ -1,0 +1,88 @@
+#include "maker/Storyboard.h"
+
+#include <string>
+
+#include "maker/MediaFacts.h"
+#include "tools/WideText.h"
+
+namespace maker {
+
+Storyboard::Storyboard(HWND parent, int id) {
+    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"Slides",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                            0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                            nullptr);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    images_ = ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR32, 8, 8);
+    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 222;
+    column.pszText = const_cast<wchar_t*>(L"Slide");
+    ListView_InsertColumn(list_, 0, &column);
+    column.cx = 86;
+    column.pszText = const_cast<wchar_t*>(L"Times (s)");
+    ListView_InsertColumn(list_, 1, &column);
+}
+
+Storyboard::~Storyboard() {
+    if (list_) DestroyWindow(list_);
+    if (images_) ImageList_Destroy(images_);
+}
+
+void Storyboard::Fill(SceneModel& model) {
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(list_);
+    for (size_t s = 0; s < model.SlideCount(); ++s) {
+        DS_SlideContainer& slide = model.Slide(s);
+        int image = -1;
+        const auto slots = model.SlotsOf({s, ItemRole::Layer, 0});
+        if (const FieldSlot* picture = SceneModel::Find(slots, "Picture"); picture && picture->link) {
+            // Each picture is decoded once: the list is filled again after every structural edit.
+            const LinkKey key = picture->link();
+            const auto known = thumbnails_.find(key);
+            if (known != thumbnails_.end()) {
+                image = known->second;
+            } else if (auto bytes = LinkedBytes(key, model.Folder(), model.CommonModule())) {
+                GdiObject bitmap(MakeThumbnail(*bytes, kThumbWidth, kThumbHeight));
+                if (bitmap) image = ImageList_Add(images_, static_cast<HBITMAP>(bitmap.Get()), nullptr);
+                if (image >= 0) thumbnails_[key] = image;
+            }
+        }
+        std::wstring name = std::to_wstring(s + 1) + L". " + slide.Name().Value();
+        if (model.ItemHasMissingFile({s, ItemRole::Layer, 0})) name += L"  (picture missing)";
+        for (size_t i = 0; i < model.ObjectCount(s, ItemRole::Visual) + model.ObjectCount(s, ItemRole::Sound); ++i) {
+            const bool sound = i >= model.ObjectCount(s, ItemRole::Visual);
+            const size_t index = sound ? i - model.ObjectCount(s, ItemRole::Visual) : i;
+            if (model.ItemHasMissingFile({s, sound ? ItemRole::Sound : ItemRole::Visual, index})) {
+                name += L"  (file missing)";
+                break;
+            }
+        }
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = static_cast<int>(s);
+        item.iImage = image;
+        item.pszText = name.data();
+        ListView_InsertItem(list_, &item);
+        std::wstring times = std::to_wstring(slide.FadeInSeconds()) + L" + " + std::to_wstring(slide.DisplaySeconds()) + L" + " +
+                             std::to_wstring(slide.FadeOutSeconds());
+        ListView_SetItemText(list_, static_cast<int>(s), 1, times.data());
+    }
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+void Storyboard::Select(size_t slide) {
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list_, static_cast<int>(slide), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, static_cast<int>(slide), FALSE);
+}
+
+std::optional<size_t> Storyboard::Selected() const {
+    const int selected = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+    if (selected < 0) return std::nullopt;
+    return static_cast<size_t>(selected);
+}
+
+}  // namespace maker
