@@ -272,9 +272,10 @@ TEST(UnseenFullScreen, AKeyEndsTheSaverWhileTheDisplaysAreOff) {
     unsigned framesWhileOff = 0;
     std::atomic<bool> ended{false};
     std::thread watcher([&] {
-        shown = WaitUntil([&] { return saver.sceneFrames.load() > 3; }, 60000);
+        // A saver that ended on its own (it lost the focus to another window) ends the wait.
+        shown = WaitUntil([&] { return saver.sceneFrames.load() > 3 || ended.load(); }, 60000) && !ended.load();
         notices.PostPowerSetting(window, kConsoleDisplayStateSetting, 0);
-        paused = WaitUntil([&] { return saver.PlaybackHeld(); }, 10000);
+        paused = WaitUntil([&] { return saver.PlaybackHeld() || ended.load(); }, 10000) && !ended.load();
         const unsigned frames = saver.sceneFrames.load();
         Sleep(500);
         framesWhileOff = saver.sceneFrames.load() - frames;
