@@ -162,10 +162,10 @@ void FrameLoop::CheckMonitors() {
     if (windowed_) return;
     for (DrawUnit& unit : units_) {
         if (unit.screenIndex < 0 || static_cast<UINT>(unit.screenIndex) >= screens_.Count()) continue;
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        HMONITOR monitor = screens_.Monitor(static_cast<UINT>(unit.screenIndex));
-        unit.shown = monitor && GetMonitorInfoW(monitor, &info) && !IsRectEmpty(&info.rcMonitor);
+        // By place, not by handle: a monitor that stays may come back from the change under a
+        // new handle, while one that left leaves its place without any monitor.
+        const RECT place = screens_.ScreenRect(static_cast<UINT>(unit.screenIndex));
+        unit.shown = MonitorFromRect(&place, MONITOR_DEFAULTTONULL) != nullptr;
     }
 }
 
