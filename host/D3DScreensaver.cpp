@@ -23,9 +23,9 @@ bool IsSaverMode(SaverMode mode) {
 constexpr UINT_PTR kPreviewTimerId = 1;
 constexpr UINT kPreviewTimerDelayMs = 500;
 constexpr DWORD kFrameSleepMs = 30;
-// A hidden preview or test window is looked at again this often: Windows wakes a waiting thread
-// with a paint when such a window is shown again, but not in every case (a parent that is
-// restored without being repainted), and one look a second costs nothing.
+// A hidden preview or test window is looked at again this often. No notice says that a parent
+// window was shown or restored; the paint that usually follows wakes the loop at once, and one
+// look a second catches the rest at no cost worth counting.
 constexpr DWORD kHiddenWindowRecheckMs = 1000;
 // The sixth distinct pointer position ends the saver: a few tiny moves (a table knock, the
 // pointer settling) are tolerated.
@@ -421,7 +421,12 @@ HRESULT CD3DScreensaver::RunSaverLoop() {
             DispatchMessageW(&message);
             continue;
         }
-        if (shutDown_) continue;
+        // After the shut-down only the quit message is left to fetch (the pause keeps a quit
+        // message that something else took from turning this into a busy loop).
+        if (shutDown_) {
+            Sleep(kFrameSleepMs);
+            continue;
+        }
         if (!SomeoneCanSee()) {
             HoldPlayback();
             WaitWhileUnseen();

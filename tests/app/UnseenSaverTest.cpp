@@ -153,6 +153,10 @@ const UnseenCase kCases[] = {
     {"console_disconnected",
      [](Notices&, HWND w) { PostMessageW(w, WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 0); },
      [](Notices&, HWND w) { PostMessageW(w, WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, 0); }},
+    // The test window itself minimised (the window belongs to the saver's thread, so the
+    // command reaches it as a sent message).
+    {"test_window_minimised", [](Notices&, HWND w) { ShowWindow(w, SW_MINIMIZE); },
+     [](Notices&, HWND w) { ShowWindow(w, SW_RESTORE); }},
 };
 
 class UnseenTestWindow : public testing::TestWithParam<UnseenCase> {};
