@@ -1,7 +1,5 @@
 #include "app/VazodScreensaver.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 #include "app/SettingsDialogs.h"
