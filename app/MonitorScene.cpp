@@ -10,6 +10,8 @@
 #include "particles/ScreenQuadMesh.h"
 #include "platform/CurrentDevice.h"
 #include "platform/OwnResourceTexture.h"
+#include "sound/SoundConstructors.h"
+#include "sound/SoundObject.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -132,6 +134,31 @@ void MonitorScene::RestoreDeviceResources() {
     // Restoring follows a reset, which returned the device's states to their defaults.
     ForgetDeviceState(CurrentDevice());
     if (slideShow_) slideShow_->RestoreDeviceResources();
+}
+
+namespace {
+
+// Calls action with the constructor of every sound object of every slide (only the current
+// slide's play, but a pause must not miss one that a slide change left playing).
+template <typename Action>
+void ForEverySound(DS_SlideShow_Light* show, const Action& action) {
+    if (!show) return;
+    for (const auto& slide : show->Slides()) {
+        if (!slide) continue;
+        for (const auto& object : slide->SoundObjects()) {
+            if (object && object->Kind() == DS_ABObj::kKindSound) action(static_cast<DS_Sound&>(*object).Sound());
+        }
+    }
+}
+
+}  // namespace
+
+void MonitorScene::PauseSounds() {
+    ForEverySound(slideShow_.get(), [](DS_Sound_Ctrl& sound) { sound.PauseSound(); });
+}
+
+void MonitorScene::ResumeSounds() {
+    ForEverySound(slideShow_.get(), [](DS_Sound_Ctrl& sound) { sound.ResumeSound(); });
 }
 
 void MonitorScene::AdvancePlaylist(long eventCode) {

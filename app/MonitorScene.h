@@ -57,6 +57,14 @@ public:
     // After a device reset: the show's device objects come back (nothing before the load).
     void RestoreDeviceResources();
 
+    // While nobody can see the scene: every sound object of the show stops where it is, and
+    // plays on from there on resume.
+    void PauseSounds();
+    void ResumeSounds();
+    // Until the unit's first scene frame: the loading square and the load are still to come (a
+    // unit whose load failed has nothing more to show and is not starting).
+    bool StartingUp() const { return !loaded_ || (slideShow_ && !sceneFrameDrawn_); }
+
     // A media-player event for this unit's background audio (the next file on completion).
     void AdvancePlaylist(long eventCode);
     // The player the playlist drives: the process's unless another is given (null gives the

@@ -17,11 +17,21 @@ void WriteScreenSettings(CVazodScreensaver& application) {
     if (key) application.WriteScreenSettings(key.Get());
 }
 
+// The common controls the dialogs hold (the volume trackbar), registered when a dialog is first
+// shown: the saver itself shows no dialog and need not load them at start-up.
+void RegisterDialogControls() {
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
 }  // namespace
 
 // ---- Settings dialog -----------------------------------------------------------------------
 
 INT_PTR SettingsDialog::Show(CVazodScreensaver&, HWND owner) {
+    RegisterDialogControls();
     return DialogBoxParamW(ProgramModule(), MAKEINTRESOURCEW(IDD_SETTINGS), owner, &SettingsDialog::Procedure, 0);
 }
 
@@ -72,6 +82,7 @@ INT_PTR CALLBACK SettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
 // ---- Sound dialog --------------------------------------------------------------------------
 
 INT_PTR SoundSettingsDialog::Show(HWND owner) {
+    RegisterDialogControls();
     return DialogBoxParamW(ProgramModule(), MAKEINTRESOURCEW(IDD_SOUND_SETTINGS), owner, &SoundSettingsDialog::Forwarder,
                            0);
 }

@@ -1,6 +1,6 @@
 #include "app/VazodScreensaver.h"
 
-#include <commctrl.h>
+#include <algorithm>
 
 #include "app/SettingsDialogs.h"
 #include "app/SettingsStore.h"
@@ -19,11 +19,6 @@ CVazodScreensaver* g_application = nullptr;
 
 CVazodScreensaver::CVazodScreensaver() {
     g_application = this;
-
-    INITCOMMONCONTROLSEX controls = {};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_BAR_CLASSES;
-    InitCommonControlsEx(&controls);
 
     registryKeyPath_ = kRegistryKeyPath;
     gwsettings::SetKeyPath(kRegistryKeyPath);
@@ -125,7 +120,27 @@ void CVazodScreensaver::CreateMediaPlayer(HWND notificationWindow) {
         sound.Read();
         return MediaPlayer::VolumeSetting{sound.Volume(), sound.Muted()};
     });
-    player.Create(notificationWindow);
+    // Made when a scene first has background audio to play (after its loading square).
+    player.RequestCreation(notificationWindow);
+}
+
+void CVazodScreensaver::PausePlayback() {
+    for (MonitorScene& scene : scenes_) scene.PauseSounds();
+    SoundSystem::Process().PausePrimary();
+    MediaPlayer::Process().Pause();
+}
+
+void CVazodScreensaver::ResumePlayback() {
+    SoundSystem::Process().ResumePrimary();
+    for (MonitorScene& scene : scenes_) scene.ResumeSounds();
+    MediaPlayer::Process().Resume();
+}
+
+bool CVazodScreensaver::InStartUp() const {
+    const UINT units = std::min<UINT>(DrawUnitCount(), static_cast<UINT>(scenes_.size()));
+    for (UINT i = 0; i < units; ++i)
+        if (scenes_[i].StartingUp()) return true;
+    return false;
 }
 
 long CVazodScreensaver::FetchMediaEvent() { return MediaPlayer::Process().FetchEvent(); }

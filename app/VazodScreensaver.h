@@ -32,6 +32,10 @@ public:
     // The background-audio player, with the stored volume and mute switch as its volume.
     void CreateMediaPlayer(HWND notificationWindow) override;
     long FetchMediaEvent() override;
+    // Every unit's sounds, the primary buffer and the background audio.
+    void PausePlayback() override;
+    void ResumePlayback() override;
+    bool InStartUp() const override;
 
     MonitorScene& Scene(size_t index) { return scenes_[index]; }
     MonitorScene* CurrentScene() const { return currentScene_; }

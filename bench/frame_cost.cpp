@@ -17,6 +17,12 @@
 // frame is the scene's own logic. The main thread's processor time in the same frames tells
 // that logic from time the thread was not running at all.
 //
+// Then the scene and the baseline play as the saver's loop plays them (its 30 ms pause before
+// every frame, then the frame and Present) for several seconds each, and the time they cost per
+// second of play is shown as a share of one processor core: the frames' own (advance and
+// submission), the main thread's in all, and the whole process's, which under Wine holds the
+// threads that draw (wined3d's command thread and Mesa's software rasteriser).
+//
 // Usage: frame_cost.exe [--short] [runs]     (--short: a short warm-up, not through every slide,
 //                                             and one run of 10 frames each, for CI)
 //        frame_cost.exe --each-class          (one row per class: where the frame time goes)
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -503,8 +510,19 @@ double TimingCostSeconds() {
     return static_cast<double>(Ticks() - begin) * TickSeconds() / kRounds;
 }
 
+// Processor time of the whole process, every thread, user and kernel.
+double ProcessProcessorSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) *
+               1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 // Processor time of the calling thread, user and kernel. It can be coarse (under Wine it comes
-// from Linux's per-thread figures), so only sums over many frames mean anything.
+// from Linux's per-thread figures, in 10 ms ticks), so only sums over many frames mean anything.
 double ThreadProcessorSeconds() {
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
@@ -630,6 +648,55 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
+double ThreadProcessorSeconds();
+double ProcessProcessorSeconds();
+double TimingCostSeconds();
+unsigned long long InsideCalls(const Tallies& inside);
+
+// Play as the saver's loop plays: its pause before every frame, then the frame and Present,
+// for a few seconds. Processor time per second of play, as a share of one core: the main
+// thread's inside the frames (advancing and submitting: the saver's own work, with Direct3D's
+// front end that the submission runs through), the main thread's in all (with Present and the
+// messages), and the whole process's (with the threads Wine draws on: its command thread and,
+// under Mesa's software rasteriser, the rasterising threads).
+// The frames' own share is given three ways: their wall time (the thread runs all of it unless
+// it waits inside Direct3D or is pre-empted), the same less what timing the Direct3D calls
+// adds (this program's own cost, estimated per call), and the thread's processor time, which
+// Wine counts in 10 ms ticks (a frame takes a fraction of one, so only the sum over many frames
+// means something).
+struct PacedPlay {
+    double seconds = 0;
+    unsigned long long frames = 0, timedCalls = 0;
+    double inFramesWall = 0;
+    double inFrames = 0, mainThread = 0, process = 0;  // processor seconds
+    double Share(double processorSeconds) const { return seconds > 0 ? processorSeconds / seconds : 0; }
+};
+
+
+// The loop's pause before every frame (host/D3DScreensaver.cpp).
+constexpr DWORD kLoopPauseMs = 30;
+
+PacedPlay PlayAtTheLoopsRate(IDirect3DDevice9* device, double seconds, const std::function<void()>& frame) {
+    PacedPlay play;
+    const double processStart = ProcessProcessorSeconds(), threadStart = ThreadProcessorSeconds(), start = Now();
+    while (Now() - start < seconds) {
+        Sleep(kLoopPauseMs);
+        const unsigned long long callsBefore = InsideCalls(tallies);
+        const double before = ThreadProcessorSeconds(), wallBefore = Now();
+        frame();
+        play.inFramesWall += Now() - wallBefore;
+        play.inFrames += ThreadProcessorSeconds() - before;
+        play.timedCalls += InsideCalls(tallies) - callsBefore;
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        gwbench::PumpMessages();
+        ++play.frames;
+    }
+    play.seconds = Now() - start;
+    play.mainThread = ThreadProcessorSeconds() - threadStart;
+    play.process = ProcessProcessorSeconds() - processStart;
+    return play;
+}
+
 struct SceneRun {
     bool loaded = false;
     size_t slides = 0;
@@ -640,13 +707,14 @@ struct SceneRun {
     double slowestWarmUpFrame = 0;
     double seconds = 0, processorSeconds = 0;  // over all timed frames: wall time, the thread's processor time
     Tallies inside;                            // over all timed frames: calls and time inside Direct3D
+    std::vector<PacedPlay> paced;              // one per run of play at the loop's own rate
 };
 
 // Loads the document into a fresh scene state on the device, shows the loading square and the
 // warm-up frames (at least warmUpFrames, and with untilEverySlide until every slide has made its
 // objects), then `runs` runs of `framesPerRun` timed frames, each presented untimed.
 SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, const std::vector<uint8_t>& document,
-                      int warmUpFrames, bool untilEverySlide, int runs, int framesPerRun) {
+                      int warmUpFrames, bool untilEverySlide, int runs, int framesPerRun, double pacedSeconds = 0) {
     SceneRun result;
     auto scene = std::make_unique<MonitorScene>();
     scene->MakeCurrent(device);
@@ -700,6 +768,15 @@ SceneRun MeasureScene(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffe
             present();
         }
         result.perFrame.push_back(spent / framesPerRun);
+    }
+    for (int r = 0; r < runs && pacedSeconds > 0; ++r) {
+        // The scene's time follows the wall clock here, as the application time does.
+        const double begin = Now();
+        const float startTime = time;
+        result.paced.push_back(PlayAtTheLoopsRate(device, pacedSeconds, [&] {
+            time = startTime + static_cast<float>(Now() - begin);
+            scene->DrawScene(device, time);
+        }));
     }
     return result;
 }
@@ -823,7 +900,9 @@ int main(int argc, char** argv) {
         std::printf("the every-class scene could not be packed: %s\n", problem.what());
         return 1;
     }
-    const SceneRun scene = MeasureScene(device.Get(), backBuffer, document, warmUpFrames, !brief, runs, framesPerRun);
+    const double pacedSeconds = brief ? 1.0 : 10.0;
+    const SceneRun scene =
+        MeasureScene(device.Get(), backBuffer, document, warmUpFrames, !brief, runs, framesPerRun, pacedSeconds);
     if (!scene.loaded) {
         std::printf("the every-class scene did not load\n");
         return 1;
@@ -857,6 +936,11 @@ int main(int argc, char** argv) {
         }
         baselineRuns.push_back(spent / framesPerRun);
     }
+    std::vector<PacedPlay> baselinePaced;
+    for (int r = 0; r < runs; ++r)
+        baselinePaced.push_back(PlayAtTheLoopsRate(device.Get(), pacedSeconds, [&] {
+            baseline.Frame(device.Get(), callsPerFrame, trianglesPerFrame);
+        }));
     PrintWhereTheFrameGoes(scene, baselineSeconds, baselineProcessorSeconds, baselineInside,
                            static_cast<double>(runs) * framesPerRun);
     const gwbench::Figures sceneFigures = gwbench::Summarise(scene.perFrame);
@@ -872,6 +956,58 @@ int main(int argc, char** argv) {
                 scene.warmUpFrames, scene.warmUpAllocations, scene.slowestWarmUpFrame * 1e3);
     std::printf("heap allocations after warm-up: %llu in %llu frames (%.2f per frame)\n", scene.allocations,
                 scene.frames, static_cast<double>(scene.allocations) / static_cast<double>(scene.frames));
+    // Processor time per second of play at the loop's own rate, as a share of one core.
+    const auto shares = [](const std::vector<PacedPlay>& plays, double PacedPlay::*what) {
+        std::vector<double> values;
+        for (const PacedPlay& play : plays) values.push_back(play.Share(play.*what));
+        return gwbench::Summarise(values);
+    };
+    const double timingCost = TimingCostSeconds();
+    const auto printShares = [&](const char* name, const std::vector<PacedPlay>& plays) {
+        unsigned long long frames = 0;
+        double seconds = 0;
+        for (const PacedPlay& play : plays) frames += play.frames, seconds += play.seconds;
+        std::vector<double> untimed;
+        for (const PacedPlay& play : plays)
+            untimed.push_back(play.Share(play.inFramesWall - static_cast<double>(play.timedCalls) * timingCost));
+        const gwbench::Figures wall = shares(plays, &PacedPlay::inFramesWall),
+                               own = gwbench::Summarise(untimed), ticks = shares(plays, &PacedPlay::inFrames),
+                               thread = shares(plays, &PacedPlay::mainThread),
+                               process = shares(plays, &PacedPlay::process);
+        std::printf("%s at the loop's rate (%.1f frames per second, %zu runs of %.0f s), time per second of play"
+                    " as a share of one core:\n",
+                    name, frames / seconds, plays.size(), seconds / plays.size());
+        std::printf("    advance and submission: wall time min %.2f %%, median %.2f %%; less the call timing's"
+                    " own cost min %.2f %%, median %.2f %%; thread processor time (10 ms ticks) min %.2f %%,"
+                    " median %.2f %%\n",
+                    wall.minimum * 100, wall.median * 100, own.minimum * 100, own.median * 100, ticks.minimum * 100,
+                    ticks.median * 100);
+        std::printf("    main thread's processor time in all (with Present and the messages) min %.2f %%, median"
+                    " %.2f %%; whole process (with Wine's drawing threads and the software rasteriser) min %.2f %%,"
+                    " median %.2f %%\n",
+                    thread.minimum * 100, thread.median * 100, process.minimum * 100, process.median * 100);
+        // Where Present does not wait for a software rasteriser the loop runs at one frame per pause
+        // and frame: the same frames' cost at that rate.
+        std::vector<double> nominal;
+        for (const PacedPlay& play : plays) {
+            if (!play.frames) continue;
+            const double perFrame = play.inFramesWall / static_cast<double>(play.frames);
+            const double untimedPerFrame =
+                (play.inFramesWall - static_cast<double>(play.timedCalls) * timingCost) / static_cast<double>(play.frames);
+            nominal.push_back(untimedPerFrame / (kLoopPauseMs * 1e-3 + perFrame));
+        }
+        const gwbench::Figures atNominal = gwbench::Summarise(nominal);
+        std::printf("    advance and submission less the call timing at the loop's own rate with a Present that does"
+                    " not wait (one frame per %u ms pause and frame): min %.2f %%, median %.2f %%\n",
+                    static_cast<unsigned>(kLoopPauseMs), atNominal.minimum * 100, atNominal.median * 100);
+        return own;
+    };
+    const gwbench::Figures sceneShare = printShares("scene", scene.paced);
+    const gwbench::Figures baseShare = printShares("baseline", baselinePaced);
+    std::printf("share of one core, advance and submission less the call timing: min %.2f %%, median %.2f %%\n",
+                sceneShare.minimum * 100, sceneShare.median * 100);
+    std::printf("processor share ratio (advance and submission): %.2f (min %.2f)\n",
+                sceneShare.median / baseShare.median, sceneShare.minimum / baseShare.minimum);
     std::printf("frame cost ratio of the minimums: %.2f\n", sceneFigures.minimum / baseFigures.minimum);
     std::printf("frame cost ratio: %.2f\n", sceneFigures.median / baseFigures.median);
     // The scene's objects hold device objects of a device that goes first at exit.

@@ -11,7 +11,6 @@
 //
 // Usage: startup.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +50,33 @@ public:
     FirstFrameSaver(HMODULE documentModule, double mainEntered) : documentModule_(documentModule), main_(mainEntered) {}
 
     HRESULT Start(HINSTANCE instance) {
-        const HRESULT started = InitializeWithCommandLine(instance, L"Glimmerwick.scr /t");
+        // The two halves of InitializeWithCommandLine, timed apart.
+        InitializeWindows(instance, L"Glimmerwick.scr /t");
+        windows_ = Now();
+        InitializeDirect3D();
         initialised_ = Now();
-        return started;
+        return S_OK;
+    }
+
+    HRESULT AddSoftwareRasterizer() override {
+        direct3DMade_ = Now();
+        return CVazodScreensaver::AddSoftwareRasterizer();
+    }
+    void LoadSettings() override {
+        direct3DReady_ = Now();
+        CVazodScreensaver::LoadSettings();
+    }
+    void CreateMediaPlayer(HWND window) override {
+        playerStarted_ = Now();
+        CVazodScreensaver::CreateMediaPlayer(window);
+    }
+    HRESULT InitScene() override {
+        loopEntered_ = Now();
+        return CVazodScreensaver::InitScene();
+    }
+    HRESULT CreateDeviceResources() override {
+        deviceMade_ = Now();
+        return CVazodScreensaver::CreateDeviceResources();
     }
 
     HRESULT DrawFrame() override {
@@ -76,7 +99,11 @@ public:
             GetClientRect(MainWindow(), &client);
             std::ostringstream line;
             line.precision(17);
-            line << "presented " << presented << " main " << main_ << " initialised " << initialised_ << " splash "
+            // A stage whose hook never ran takes the moment the stage before it ended.
+            if (playerStarted_ == 0) playerStarted_ = initialised_;
+            line << "presented " << presented << " main " << main_ << " windows " << windows_ << " made "
+                 << direct3DMade_ << " direct3d " << direct3DReady_ << " player " << playerStarted_ << " initialised " << initialised_ << " loop "
+                 << loopEntered_ << " device " << deviceMade_ << " splash "
                  << splash_ << " read " << readEnded_ << " loaded " << loaded_ << " size " << client.right << " "
                  << client.bottom << "\n";
             Report(line.str());
@@ -93,13 +120,12 @@ protected:
 
 private:
     HMODULE documentModule_;
-    double main_, initialised_ = 0, splash_ = 0, readEnded_ = 0, loaded_ = 0;
+    double main_, windows_ = 0, direct3DMade_ = 0, direct3DReady_ = 0, playerStarted_ = 0, initialised_ = 0, loopEntered_ = 0,
+        deviceMade_ = 0, splash_ = 0, readEnded_ = 0, loaded_ = 0;
 };
 
+// Starts as the player's entry point does (which no longer starts GDI+).
 int SaverChild(const std::wstring& player, double mainEntered) {
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
     // The document stays in the player file, mapped as the player maps its own.
     HMODULE module = LoadLibraryExW(player.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) Report("error: no player\n");
@@ -126,7 +152,8 @@ int BaselineChild(UINT width, UINT height) {
 struct Run {
     bool ok = false;
     double total = 0;  // process start to the first scene frame presented, seconds
-    double toMain = 0, initialise = 0, splash = 0, read = 0, instantiate = 0, firstFrame = 0;
+    double toMain = 0, windows = 0, direct3DObject = 0, direct3D = 0, settings = 0, player = 0, toLoop = 0, device = 0, splash = 0,
+           read = 0, instantiate = 0, firstFrame = 0;
     int width = 0, height = 0;
 };
 
@@ -137,11 +164,18 @@ Run RunChild(const std::wstring& arguments) {
     if (!output) return run;
     std::istringstream in(*output);
     std::string word;
-    double presented = 0, main = 0, initialised = 0, splash = 0, read = 0, loaded = 0;
+    double presented = 0, main = 0, windows = 0, made = 0, direct3D = 0, player = 0, initialised = 0, loop = 0, device = 0,
+           splash = 0, read = 0, loaded = 0;
     while (in >> word) {
         if (word == "presented") in >> presented;
         if (word == "main") in >> main;
+        if (word == "windows") in >> windows;
+        if (word == "made") in >> made;
+        if (word == "direct3d") in >> direct3D;
+        if (word == "player") in >> player;
         if (word == "initialised") in >> initialised;
+        if (word == "loop") in >> loop;
+        if (word == "device") in >> device;
         if (word == "splash") in >> splash;
         if (word == "read") in >> read;
         if (word == "loaded") in >> loaded;
@@ -153,8 +187,14 @@ Run RunChild(const std::wstring& arguments) {
     run.total = presented - start;
     if (main > 0) {
         run.toMain = main - start;
-        run.initialise = initialised - main;
-        run.splash = splash - initialised;
+        run.windows = windows - main;
+        run.direct3DObject = made - windows;
+        run.direct3D = direct3D - made;
+        run.settings = player - direct3D;
+        run.player = initialised - player;
+        run.toLoop = loop - initialised;
+        run.device = device - loop;
+        run.splash = splash - device;
         run.read = read - splash;
         run.instantiate = loaded - read;
         run.firstFrame = presented - loaded;
@@ -181,12 +221,17 @@ void PrintSeries(const char* name, const Series& series) {
     std::printf("%-46s min %7.1f ms, median %7.1f ms (%zu runs)\n", name, total.minimum * 1e3, total.median * 1e3,
                 series.runs.size());
     if (series.runs.front().toMain > 0) {
-        std::printf("    median stages: process start to main %.1f ms, host set-up (windows, Direct3D, adapters,"
-                    " settings, media player, device) %.1f ms, loading square %.1f ms, document read %.1f ms,"
+        std::printf("    median stages: process start to main %.1f ms, saver windows %.1f ms, Direct3D object"
+                    " %.1f ms, adapters %.1f ms, settings %.1f ms, media player %.1f ms, to the saver loop %.1f ms, device"
+                    " %.1f ms, loading square (with the loop's wait before it) %.1f ms, document read (with the"
+                    " wait before it) %.1f ms,"
                     " objects built (the first slide's, with its pictures decoded and textures made) %.1f ms,"
-                    " first scene frame %.1f ms\n",
-                    series.Median(&Run::toMain) * 1e3, series.Median(&Run::initialise) * 1e3,
-                    series.Median(&Run::splash) * 1e3, series.Median(&Run::read) * 1e3,
+                    " first scene frame (with the wait before it) %.1f ms\n",
+                    series.Median(&Run::toMain) * 1e3, series.Median(&Run::windows) * 1e3,
+                    series.Median(&Run::direct3DObject) * 1e3, series.Median(&Run::direct3D) * 1e3, series.Median(&Run::settings) * 1e3,
+                    series.Median(&Run::player) * 1e3, series.Median(&Run::toLoop) * 1e3,
+                    series.Median(&Run::device) * 1e3, series.Median(&Run::splash) * 1e3,
+                    series.Median(&Run::read) * 1e3,
                     series.Median(&Run::instantiate) * 1e3, series.Median(&Run::firstFrame) * 1e3);
     }
 }

@@ -26,11 +26,25 @@ LONGLONG AppClock::Now() const {
 void AppClock::Start() {
     base_ = Now();
     started_ = true;
+    held_ = false;
+}
+
+void AppClock::Hold() {
+    if (held_) return;
+    heldAt_ = Now();
+    held_ = true;
+}
+
+void AppClock::Release() {
+    if (!held_) return;
+    held_ = false;
+    // The base moves on by the time held, so the count goes on from where it stopped.
+    base_ += Now() - heldAt_;
 }
 
 float AppClock::Seconds() const {
     if (!started_) return 0.0f;
-    LONGLONG elapsed = Now() - base_;
+    LONGLONG elapsed = (held_ ? heldAt_ : Now()) - base_;
     if (source_ == Source::MultimediaTimer) {
         // The millisecond clock wraps after 49.7 days; the difference of the low 32 bits is
         // still right across one wrap.

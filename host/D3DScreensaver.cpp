@@ -23,6 +23,10 @@ bool IsSaverMode(SaverMode mode) {
 constexpr UINT_PTR kPreviewTimerId = 1;
 constexpr UINT kPreviewTimerDelayMs = 500;
 constexpr DWORD kFrameSleepMs = 30;
+// A hidden preview or test window is looked at again this often. No notice says that a parent
+// window was shown or restored; the paint that usually follows wakes the loop at once, and one
+// look a second catches the rest at no cost worth counting.
+constexpr DWORD kHiddenWindowRecheckMs = 1000;
 // The sixth distinct pointer position ends the saver: a few tiny moves (a table knock, the
 // pointer settling) are tolerated.
 constexpr UINT kToleratedMouseMoves = 5;
@@ -144,7 +148,14 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
             }
             break;
         case WM_POWERBROADCAST:
-            if (wParam == PBT_APMSUSPEND) EndSaver();
+            OnPowerBroadcast(wParam, lParam);
+            break;
+        case WM_WTSSESSION_CHANGE:
+            presence_.OnSessionChange(wParam);
+            break;
+        case WM_DISPLAYCHANGE:
+            // A monitor taken off the desktop has nothing to show its unit on.
+            frameLoop_.CheckMonitors();
             break;
         case WM_USER:
             SetTimer(window, kPreviewTimerId, kPreviewTimerDelayMs, nullptr);
@@ -195,6 +206,9 @@ void CD3DScreensaver::OnMediaEvent(long) {}
 
 void CD3DScreensaver::CreateMediaPlayer(HWND) {}
 long CD3DScreensaver::FetchMediaEvent() { return -1; }
+void CD3DScreensaver::PausePlayback() {}
+void CD3DScreensaver::ResumePlayback() {}
+bool CD3DScreensaver::InStartUp() const { return false; }
 
 LRESULT CD3DScreensaver::DefaultWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -396,6 +410,9 @@ HRESULT CD3DScreensaver::RunSaverLoop() {
     }
 
     if (mode_ == SaverMode::FullScreen) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+    // Windows answers the registration with the displays' present state, which the loop sees
+    // before its first frame.
+    presenceNotifications_.Register(mainWindow_);
 
     MSG message{};
     while (message.message != WM_QUIT) {
@@ -404,7 +421,21 @@ HRESULT CD3DScreensaver::RunSaverLoop() {
             DispatchMessageW(&message);
             continue;
         }
-        Sleep(kFrameSleepMs);
+        // After the shut-down only the quit message is left to fetch (the pause keeps a quit
+        // message that something else took from turning this into a busy loop).
+        if (shutDown_) {
+            Sleep(kFrameSleepMs);
+            continue;
+        }
+        if (!SomeoneCanSee()) {
+            HoldPlayback();
+            WaitWhileUnseen();
+            continue;
+        }
+        ReleasePlayback();
+        // The pause bounds the frame rate; the loading square and the load are single frames
+        // that nobody gains from waiting for.
+        if (errorMode_ || !InStartUp() || !frameLoop_.LastFrameComplete()) Sleep(kFrameSleepMs);
         if (errorMode_) {
             UpdateErrorBox();
         } else {
@@ -429,10 +460,56 @@ void CD3DScreensaver::ShutDown() {
     // only once.
     if (shutDown_) return;
     shutDown_ = true;
+    presenceNotifications_.Unregister();
     if (mode_ == SaverMode::FullScreen) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
     TearDownUnits();
     ShutdownScene();
     PostQuitMessage(0);
+}
+
+void CD3DScreensaver::OnPowerBroadcast(WPARAM event, LPARAM data) {
+    if (event == PBT_APMSUSPEND) {
+        EndSaver();
+    } else if (event == PBT_POWERSETTINGCHANGE && data) {
+        presence_.OnPowerSetting(*reinterpret_cast<const POWERBROADCAST_SETTING*>(data));
+    }
+}
+
+bool CD3DScreensaver::SaverWindowHidden() const {
+    if (mode_ != SaverMode::Preview && mode_ != SaverMode::Windowed) return false;
+    if (!mainWindow_ || !IsWindow(mainWindow_)) return false;
+    // IsWindowVisible is false when the window or any parent (the control panel's dialog) is
+    // hidden; a minimised dialog leaves its children "visible" with nothing of them on screen.
+    return !IsWindowVisible(mainWindow_) || IsIconic(mainWindow_) || IsIconic(GetAncestor(mainWindow_, GA_ROOT));
+}
+
+bool CD3DScreensaver::SomeoneCanSee() const {
+    if (!presence_.Seen() || SaverWindowHidden()) return false;
+    // Full screen: at least one unit has a monitor to show on (with no units at all, the error
+    // box or black windows are what shows).
+    return !HasDrawUnits() || frameLoop_.AnyUnitShown();
+}
+
+void CD3DScreensaver::HoldPlayback() {
+    if (playbackHeld_) return;
+    playbackHeld_ = true;
+    frameLoop_.Clock().Hold();
+    if (!errorMode_) PausePlayback();
+}
+
+void CD3DScreensaver::ReleasePlayback() {
+    if (!playbackHeld_) return;
+    playbackHeld_ = false;
+    frameLoop_.Clock().Release();
+    if (!errorMode_) ResumePlayback();
+}
+
+void CD3DScreensaver::WaitWhileUnseen() {
+    // Only the window's own state may change without a message saying so; the displays and the
+    // session always come with a notice.
+    const bool noticeWillSay = !presence_.Seen() || (HasDrawUnits() && !frameLoop_.AnyUnitShown());
+    MsgWaitForMultipleObjectsEx(0, nullptr, noticeWillSay ? INFINITE : kHiddenWindowRecheckMs, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
 }
 
 void CD3DScreensaver::OnMouseMove(LPARAM lParam) {

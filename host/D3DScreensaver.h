@@ -9,6 +9,7 @@
 
 #include "host/AdapterList.h"
 #include "host/Direct3DLibrary.h"
+#include "host/DisplayPresence.h"
 #include "host/FrameLoop.h"
 #include "host/FrameLoopBridge.h"
 #include "host/SaverMode.h"
@@ -63,6 +64,16 @@ public:
     // The pending player event's code, or -1 when none can be fetched.
     virtual long FetchMediaEvent();
 
+    // ---- While nobody can see the saver ------------------------------------------------------
+    // The host stops drawing and holds the application clock; the application holds what it
+    // plays (sounds, background audio) and lets it go on from the same place when drawing
+    // resumes.
+    virtual void PausePlayback();
+    virtual void ResumePlayback();
+    // True while some unit has not shown its scene yet (loading square, document load): the
+    // loop then draws the next frame without its pause, so that the scene shows sooner.
+    virtual bool InStartUp() const;
+
     // ---- For the window procedure and the dialogs --------------------------------------------
     static CD3DScreensaver* Instance();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +86,12 @@ public:
     const wchar_t* Title() const { return title_; }
     bool InErrorMode() const { return errorMode_; }
     HRESULT ErrorCode() const { return errorCode_; }
+    // Whether anybody can see the saver now: displays on, session unlocked and connected, and in
+    // the preview and the test window that window shown (not hidden, not minimised). False makes
+    // the loop wait for messages instead of drawing.
+    bool SomeoneCanSee() const;
+    bool PlaybackHeld() const { return playbackHeld_; }
+    const DisplayPresence& Presence() const { return presence_; }
 
     // ---- Adapters, draw units and the frame (for the application and its dialogs) ------------
     // The selected unit's device (not owned) and its back buffer, valid from SelectDrawUnit on.
@@ -114,6 +131,16 @@ protected:
     void ShowErrorMessageBox(HRESULT code);
     // Ends the saver on input (full-screen and test mode only).
     void EndSaver();
+    // Between frames, as SomeoneCanSee changes: stops drawing and the clock and pauses what
+    // plays, or lets all of it go on. Each does something only when the other ran last.
+    void HoldPlayback();
+    void ReleasePlayback();
+    // Sleeps until a message arrives (input, a notice, a paint) or, while only the window's own
+    // state keeps the saver unseen, until the window may have to be checked again.
+    void WaitWhileUnseen();
+    // The preview's or test window's window is hidden, or it or its top-level window minimised.
+    bool SaverWindowHidden() const;
+    void OnPowerBroadcast(WPARAM event, LPARAM data);
     // Devices, scene and message loop go, in that order. Runs once; later calls do nothing.
     void ShutDown();
     // One error-mode frame: moves the error box on every screen that has a window.
@@ -166,6 +193,12 @@ protected:
     std::wstring registryKeyPath_;
 
     bool shutDown_ = false;
+
+    // What Windows said about the displays and the session, and the registration for its notices
+    // (for the saver loop's run).
+    DisplayPresence presence_;
+    PresenceNotifications presenceNotifications_;
+    bool playbackHeld_ = false;
 
     // The library must outlive every Direct3D object made from it: members are destroyed in
     // reverse order, so the library comes first and the objects (Direct3D, then anything holding

@@ -15,6 +15,9 @@ struct DrawUnit {
     D3DPRESENT_PARAMETERS presentParams{};  // used for creation and for every reset
     bool resourcesCreated = false;
     bool resourcesRestored = false;
+    // False while the unit's monitor has nothing to show it on: it is neither drawn nor
+    // presented then.
+    bool shown = true;
 };
 
 // Creates the device of a draw unit on the adapter the unit names, full-screen with a fallback

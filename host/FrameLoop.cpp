@@ -132,8 +132,10 @@ void FrameLoop::ReadBackBufferDesc() {
 
 void FrameLoop::DrawAllUnits() {
     appTime_ = clock_.Seconds();
+    lastFrameComplete_ = false;
     client_.AdvanceFrame();
     for (UINT i = 0; i < units_.size(); ++i) {
+        if (!units_[i].shown) continue;
         SelectUnit(i);
         DrawUnit& unit = units_[i];
         if (!unit.device) continue;
@@ -149,9 +151,32 @@ void FrameLoop::DrawAllUnits() {
         client_.DrawFrame();
     }
     for (UINT i = 0; i < units_.size(); ++i) {
+        if (!units_[i].shown) continue;
         SelectUnit(i);
         if (units_[i].device) units_[i].device->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    lastFrameComplete_ = true;
+}
+
+void FrameLoop::CheckMonitors() {
+    if (windowed_) return;
+    for (DrawUnit& unit : units_) {
+        if (unit.screenIndex < 0 || static_cast<UINT>(unit.screenIndex) >= screens_.Count()) continue;
+        // By place, not by handle: a monitor that stays may come back from the change under a
+        // new handle, while one that left leaves its place without any monitor.
+        const RECT place = screens_.ScreenRect(static_cast<UINT>(unit.screenIndex));
+        unit.shown = MonitorFromRect(&place, MONITOR_DEFAULTTONULL) != nullptr;
+    }
+}
+
+void FrameLoop::SetUnitShown(UINT index, bool shown) {
+    if (index < units_.size()) units_[index].shown = shown;
+}
+
+bool FrameLoop::AnyUnitShown() const {
+    for (const DrawUnit& unit : units_)
+        if (unit.shown) return true;
+    return false;
 }
 
 bool FrameLoop::ResetUnit(UINT index) {

@@ -24,8 +24,17 @@ public:
     // the application's device resources for each. Failures go to the client's error mode.
     void SetUpDrawUnits(UnitLayout layout, IDirect3D9* d3d, HWND mainWindow);
     void SelectUnit(UINT index);
-    // One frame on every unit. Called only while the host is not in error mode.
+    // One frame on every shown unit. Called only while the host is not in error mode.
     void DrawAllUnits();
+    // Full screen: a unit whose monitor left the desktop is not shown until it comes back.
+    // Windows says nothing per monitor about a display that is merely switched off, so that
+    // is the one per-monitor case known here.
+    void CheckMonitors();
+    void SetUnitShown(UINT index, bool shown);
+    bool AnyUnitShown() const;
+    // False when the last frame stopped before presenting (a lost device): the next one must
+    // not follow at once.
+    bool LastFrameComplete() const { return lastFrameComplete_; }
     // Releases the application's device resources, every device and the Direct3D object.
     void TearDownUnits();
 
@@ -59,6 +68,7 @@ private:
     AppClock clock_;
     float appTime_ = 0.0f;
     bool windowed_ = false;
+    bool lastFrameComplete_ = true;
     RECT totalRect_{};
     RECT currentRect_{};
     IDirect3DDevice9* currentDevice_ = nullptr;  // the selected unit's device, owned by the unit

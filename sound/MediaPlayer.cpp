@@ -43,6 +43,18 @@ bool MediaPlayer::Create(HWND notificationWindow) {
     return SUCCEEDED(events_->SetNotifyWindow(reinterpret_cast<OAHWND>(notificationWindow), kNotificationMessage, 0));
 }
 
+void MediaPlayer::RequestCreation(HWND notificationWindow) {
+    if (graph_) return;
+    creationRequested_ = true;
+    requestedWindow_ = notificationWindow;
+}
+
+void MediaPlayer::CreateIfRequested() {
+    if (!creationRequested_) return;
+    creationRequested_ = false;
+    Create(requestedWindow_);
+}
+
 void MediaPlayer::PlayAudioFile(const std::wstring& path) {
     if (PlayThroughSourceFilter(path)) return;
     PlayByRenderingFile(path);
@@ -64,7 +76,7 @@ bool MediaPlayer::PlayThroughSourceFilter(const std::wstring& path) {
     RemoveFiltersExcept(source.Get());
     if (FAILED(graph_->Render(output.Get()))) return false;
     SeekToStart();
-    control_->Run();
+    RunUnlessPaused();
     return true;
 }
 
@@ -87,7 +99,7 @@ void MediaPlayer::PlayByRenderingFile(const std::wstring& path) {
     if (control_) control_->Stop();
     if (!graph_) return;
     if (FAILED(graph_->RenderFile(path.c_str(), nullptr))) return;
-    if (control_) control_->Run();
+    RunUnlessPaused();
 }
 
 void MediaPlayer::SeekToStart() {
@@ -98,7 +110,17 @@ void MediaPlayer::SeekToStart() {
 
 void MediaPlayer::SeekToStartAndRun() {
     SeekToStart();
-    if (control_) control_->Run();
+    RunUnlessPaused();
+}
+
+void MediaPlayer::RunUnlessPaused() {
+    if (!control_) return;
+    // A file that ended just before the pause began may only be made ready: it plays on Resume.
+    if (paused_) {
+        control_->Pause();
+    } else {
+        control_->Run();
+    }
 }
 
 void MediaPlayer::ApplyPlayerVolume() {
@@ -119,7 +141,25 @@ long MediaPlayer::FetchEvent() {
     return code;
 }
 
+void MediaPlayer::Pause() {
+    if (paused_ || !control_) return;
+    OAFilterState state = State_Stopped;
+    // A state change still under way reports VFW_S_STATE_INTERMEDIATE with the state it heads for.
+    if (FAILED(control_->GetState(0, &state)) || state != State_Running) return;
+    control_->Pause();
+    paused_ = true;
+}
+
+void MediaPlayer::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    if (control_) control_->Run();
+}
+
 void MediaPlayer::Release() {
+    paused_ = false;
+    // Released for good: a request not yet carried out goes too.
+    creationRequested_ = false;
     if (control_) control_->Stop();
     // The window must not hear of events from a graph that is going.
     if (events_) events_->SetNotifyWindow(0, 0, 0);

@@ -19,6 +19,9 @@ public:
     virtual void ApplyPlayerVolume() = 0;
     // The loaded file from its start again, without reloading it.
     virtual void SeekToStartAndRun() = 0;
+    // A player whose making was put off until something is to be played is made now; any other
+    // player is ready as it is.
+    virtual void CreateIfRequested() {}
 };
 
 // Player volume in hundredths of a decibel: silence (-10000) when muted, otherwise
@@ -52,6 +55,11 @@ public:
     // Returns whether every step worked. Does nothing once a graph exists.
     bool Create(HWND notificationWindow);
     bool Exists() const override { return graph_ != nullptr; }
+    // Create, put off until CreateIfRequested: a scene without background audio never pays for
+    // COM and the filter graph, and one with it pays after its loading square showed.
+    void RequestCreation(HWND notificationWindow);
+    void CreateIfRequested() override;
+    bool CreationRequested() const { return creationRequested_; }
 
     void PlayAudioFile(const std::wstring& path) override;
     void ApplyPlayerVolume() override;
@@ -65,6 +73,12 @@ public:
     // Takes one pending event without waiting and frees its parameters. Returns its code, or
     // -1 when there is none or no player.
     long FetchEvent();
+
+    // While nobody can see the saver: a running graph pauses where it is, and runs on from there
+    // on Resume. Nothing happens to a graph that was not running.
+    void Pause();
+    void Resume();
+    bool Paused() const { return paused_; }
 
     // Stops the graph and releases every interface (and this thread's COM use). The player
     // stays released: nothing creates it again.
@@ -82,6 +96,7 @@ private:
     // Every filter except keep leaves the graph, with its connections.
     void RemoveFiltersExcept(IBaseFilter* keep);
     void SeekToStart();
+    void RunUnlessPaused();
 
     Microsoft::WRL::ComPtr<IGraphBuilder> graph_;
     Microsoft::WRL::ComPtr<IMediaControl> control_;
@@ -90,4 +105,7 @@ private:
     Microsoft::WRL::ComPtr<IBasicAudio> audio_;
     VolumeSource volumeSource_;
     bool comInitialized_ = false;
+    bool paused_ = false;
+    bool creationRequested_ = false;
+    HWND requestedWindow_ = nullptr;
 };

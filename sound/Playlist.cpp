@@ -7,6 +7,8 @@ constexpr long kCompleteEvent = 1;
 
 void AudioPlaylist::Start(const AudioList& files, MediaPlayerControl& player) {
     position_ = 0;
+    if (files.empty()) return;
+    player.CreateIfRequested();
     if (!player.Exists()) return;
     PlayAtPosition(files, player);
 }

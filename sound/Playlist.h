@@ -13,7 +13,8 @@ class AudioPlaylist {
 public:
     using AudioList = std::vector<SharedHandle<DS_AudioFile>>;
 
-    // At scene load (after the files were made available on disk): the first file plays.
+    // At scene load (after the files were made available on disk): the first file plays (the
+    // player is made here when its making was put off).
     void Start(const AudioList& files, MediaPlayerControl& player);
     // A player event: on completion the next file plays, the first again after the last. A
     // list of one file repeats by seeking, without loading the file again. Other events, and

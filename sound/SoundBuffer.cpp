@@ -70,6 +70,10 @@ bool SoundBuffer::PlayFromStart(bool looping) {
     return SUCCEEDED(buffer_->Play(0, 0, looping ? DSBPLAY_LOOPING : 0));
 }
 
+bool SoundBuffer::PlayOn(bool looping) {
+    return buffer_ && SUCCEEDED(buffer_->Play(0, 0, looping ? DSBPLAY_LOOPING : 0));
+}
+
 void SoundBuffer::Stop() {
     if (buffer_) buffer_->Stop();
 }

@@ -26,6 +26,8 @@ public:
     void SetLevels(uint32_t volume, uint32_t pan);
     // From the first sample, once or looping.
     bool PlayFromStart(bool looping);
+    // From where it was stopped, once or looping.
+    bool PlayOn(bool looping);
     void Stop();
     // DSBSTATUS_ flags; 0 for an empty buffer.
     DWORD Status() const;

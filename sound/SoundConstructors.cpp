@@ -85,9 +85,27 @@ void DS_WAV_Constructor::PrepareBuffer() {
 }
 
 void DS_WAV_Constructor::StopSound() {
+    // A stopped sound starts afresh by its timeline; a pause left behind would play it on.
+    paused_ = false;
     if (!SoundSystem::Current().Exists()) return;
     buffer_.Stop();
     startedInPhase_ = false;
+}
+
+void DS_WAV_Constructor::PauseSound() {
+    if (paused_ || !buffer_) return;
+    const DWORD status = buffer_.Status();
+    if (!(status & DSBSTATUS_PLAYING)) return;
+    pausedLooping_ = (status & DSBSTATUS_LOOPING) != 0;
+    // Stop keeps the play position: resuming goes on from the same sample.
+    buffer_.Stop();
+    paused_ = true;
+}
+
+void DS_WAV_Constructor::ResumeSound() {
+    if (!paused_) return;
+    paused_ = false;
+    buffer_.PlayOn(pausedLooping_);
 }
 
 void DS_WAV_Constructor::UpdatePlayback(float) {

@@ -42,6 +42,10 @@ public:
     virtual void StopSound() = 0;
     // Starts or stops the buffer as the timeline's visibility state asks; the time is not used.
     virtual void UpdatePlayback(float time) = 0;
+    // While nobody can see the scene: a playing sound stops where it is, and plays on from
+    // there (once or looping, as it did) when the scene resumes.
+    virtual void PauseSound() = 0;
+    virtual void ResumeSound() = 0;
 
     MediaParamT<unsigned int>& Volume() { return volume_; }
     MediaParamT<unsigned int>& Pan() { return pan_; }
@@ -81,6 +85,9 @@ public:
     void PrepareBuffer() override;
     void StopSound() override;
     void UpdatePlayback(float time) override;
+    void PauseSound() override;
+    void ResumeSound() override;
+    bool SoundPaused() const { return paused_; }
     std::unique_ptr<DS_ABObj_Constructor> Clone() const override { return CloneConstructor(*this); }
 
     DS_FileLink3& WavLink() { return wavLink_; }
@@ -95,4 +102,7 @@ private:
     // A sound played once has been started in the current visible phase: when it ends before
     // the phase does, it is not started a second time.
     bool startedInPhase_ = false;
+    // Stopped by PauseSound while playing, and how it played.
+    bool paused_ = false;
+    bool pausedLooping_ = false;
 };

@@ -52,6 +52,19 @@ void SoundSystem::StopPrimary() {
     if (primary_) primary_->Stop();
 }
 
+void SoundSystem::PausePrimary() {
+    DWORD status = 0;
+    if (primaryPaused_ || !primary_ || FAILED(primary_->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return;
+    primary_->Stop();
+    primaryPaused_ = true;
+}
+
+void SoundSystem::ResumePrimary() {
+    if (!primaryPaused_) return;
+    primaryPaused_ = false;
+    if (primary_) primary_->Play(0, 0, DSBPLAY_LOOPING);
+}
+
 bool CreateSoundSystem(HWND window) { return SoundSystem::Process().Create(window); }
 
 LONG PrimaryVolumeFor(uint32_t volume, bool muted) {

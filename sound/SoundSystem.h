@@ -37,11 +37,16 @@ public:
     bool SetPrimaryVolume(LONG hundredthsOfDecibel);
     // Device resources go: the primary buffer stops (it is not started again by later restores).
     void StopPrimary();
+    // While nobody can see the saver the primary buffer rests (the mixer has nothing to keep
+    // the device busy for); it plays again only when it played before.
+    void PausePrimary();
+    void ResumePrimary();
 
 private:
     Microsoft::WRL::ComPtr<IDirectSound8> directSound_;
     Microsoft::WRL::ComPtr<IDirectSoundBuffer> primary_;
     DWORD bufferFlags_ = 0;
+    bool primaryPaused_ = false;
 };
 
 // Called for every device restore: the process's sound system with the main window.

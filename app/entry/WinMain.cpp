@@ -1,17 +1,13 @@
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <memory>
 #include <new>
 
 #include "app/VazodScreensaver.h"
 
+// GDI+ is not started: nothing in the program draws with it, and loading it cost every start
+// before the loading square.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // GDI+ stays up for the whole process; it goes with it.
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
-
     auto saver = std::make_unique<CVazodScreensaver>();
     const HRESULT started = saver->Initialize(instance);
     if (FAILED(started)) {

@@ -160,13 +160,14 @@ TEST_P(PlayerVolumeFromSettings, ReachesTheGraphsAudio) {
     AppProbe app;
     ASSERT_EQ(S_OK, app.Start(L"Glimmerwick.scr /t"));
     MediaPlayer& player = MediaPlayer::Process();
-    ASSERT_TRUE(player.Exists()) << "created for the test window";
+    EXPECT_TRUE(player.CreationRequested()) << "asked for by the test window, made when first needed";
     gwtest::StoreRawValue(gwsettings::kSoundVolumeName, c.volume);
     gwtest::StoreRawValue(gwsettings::kMuteSoundName, c.mute);
     // The graph has a volume once a file is rendered: the scene load starts the first file.
     TempWave wave(0.2f);
     ASSERT_FALSE(wave.Path().empty());
     ASSERT_EQ(S_OK, app.Scene(0).Load(SourceWithAudio({wave.Path()})));
+    ASSERT_TRUE(player.Exists());
     long volume = 1;
     ASSERT_EQ(S_OK, player.Audio()->get_Volume(&volume));
     EXPECT_EQ(c.expected, volume);
@@ -192,7 +193,21 @@ TEST(ScenePlaylist, SettingsModeCreatesNoPlayer) {
     AppProbe app;
     ASSERT_EQ(S_OK, app.Start(L"Glimmerwick.scr /c"));
     EXPECT_FALSE(MediaPlayer::Process().Exists());
+    EXPECT_FALSE(MediaPlayer::Process().CreationRequested());
     EXPECT_EQ(-1, app.FetchMediaEvent());
+}
+
+// A scene without background audio never pays for COM and the filter graph.
+TEST(ScenePlaylist, SceneWithoutBackgroundAudioMakesNoPlayer) {
+    gwtest::FreshSettingsKey fresh;
+    AppProbe app;
+    ASSERT_EQ(S_OK, app.Start(L"Glimmerwick.scr /t"));
+    ASSERT_EQ(S_OK, app.Scene(0).Load(SourceWithAudio({})));
+    EXPECT_FALSE(MediaPlayer::Process().Exists());
+    EXPECT_TRUE(MediaPlayer::Process().CreationRequested()) << "still there for a later need";
+    app.ShutDown();
+    DropQuitMessages();
+    SetCurrentResManager(nullptr);
 }
 
 // The whole route: the graph posts WM_APP to the test window when the first file ends, the
@@ -204,8 +219,9 @@ TEST(ScenePlaylist, CompletionReachesThePlaylistThroughTheWindow) {
     ASSERT_FALSE(second.Path().empty());
     AppProbe app;
     ASSERT_EQ(S_OK, app.Start(L"Glimmerwick.scr /t"));
-    ASSERT_TRUE(MediaPlayer::Process().Exists());
+    EXPECT_FALSE(MediaPlayer::Process().Exists()) << "made only once a scene has a file to play";
     ASSERT_EQ(S_OK, app.Scene(0).Load(SourceWithAudio({first.Path(), second.Path()})));
+    ASSERT_TRUE(MediaPlayer::Process().Exists()) << "made by the load that starts the list";
     app.SelectDrawUnit(0);
     ASSERT_EQ(1u, app.Scene(0).PlaylistPosition());
 

@@ -238,6 +238,29 @@ TEST(FrameLoopFrame, AllUnitsAreDrawnBeforeAnyIsPresented) {
     EXPECT_EQ("advance, select 0, draw, select 1, draw, select 0, present 0, select 1, present 1", Join(rig.d3d->log));
 }
 
+// A unit whose monitor has nothing to show on is neither drawn nor presented; the others are,
+// and once every unit is hidden the frame only advances.
+TEST(FrameLoopFrame, HiddenUnitsAreNeitherDrawnNorPresented) {
+    SharedLogRig rig({AdapterOn(0), AdapterOn(1)});
+    rig.Build();
+    rig.SetUp(UnitLayout::FullScreen);
+    ASSERT_EQ(2u, rig.sharedLoop.UnitCount());
+    EXPECT_TRUE(rig.sharedLoop.AnyUnitShown());
+    rig.sharedLoop.SetUnitShown(0, false);
+    rig.sharedLoop.DrawAllUnits();
+    EXPECT_EQ("advance, select 1, draw, select 1, present 1", Join(rig.d3d->log));
+    EXPECT_TRUE(rig.sharedLoop.AnyUnitShown());
+    rig.sharedLoop.SetUnitShown(1, false);
+    EXPECT_FALSE(rig.sharedLoop.AnyUnitShown());
+    rig.d3d->log.clear();
+    rig.sharedLoop.DrawAllUnits();
+    EXPECT_EQ("advance", Join(rig.d3d->log));
+    rig.sharedLoop.SetUnitShown(0, true);
+    rig.d3d->log.clear();
+    rig.sharedLoop.DrawAllUnits();
+    EXPECT_EQ("advance, select 0, draw, select 0, present 0", Join(rig.d3d->log));
+}
+
 TEST(FrameLoopFrame, LostAndNotResetDevices) {
     struct Case {
         const char* name;
@@ -379,6 +402,31 @@ TEST(AppClockSource, BothSourcesCountSecondsFromStart) {
         EXPECT_GE(first, 0.0f);
         EXPECT_LT(first, 1.0f);
         EXPECT_GT(second, first);
+    }
+}
+
+// Held, the clock stands still; released, it goes on from where it stood, the time held not
+// counted. Holding twice or releasing a running clock changes nothing.
+TEST(AppClockSource, HeldTimeDoesNotCount) {
+    for (AppClock::Source source : {AppClock::Source::PerformanceCounter, AppClock::Source::MultimediaTimer}) {
+        AppClock clock(source);
+        clock.Release();
+        clock.Start();
+        Sleep(30);
+        clock.Hold();
+        clock.Hold();
+        EXPECT_TRUE(clock.Held());
+        const float held = clock.Seconds();
+        Sleep(300);
+        EXPECT_EQ(held, clock.Seconds()) << "a held clock stands still";
+        clock.Release();
+        clock.Release();
+        EXPECT_FALSE(clock.Held());
+        const float released = clock.Seconds();
+        EXPECT_GE(released, held);
+        EXPECT_LT(released - held, 0.1f) << "the 300 ms held were counted";
+        Sleep(30);
+        EXPECT_GT(clock.Seconds(), released) << "it runs again";
     }
 }
 

@@ -234,6 +234,41 @@ TEST_F(MediaPlayerPlayback, SeekToStartPlaysTheLoadedFileAgain) {
     EXPECT_EQ(filters, FilterCount(player_.Graph())) << "nothing was loaded again";
 }
 
+OAFilterState StateOf(IMediaControl* control) {
+    OAFilterState state = -1;
+    control->GetState(2000, &state);
+    return state;
+}
+
+// Paused, a running graph holds its place; resumed, it runs on. A file that starts while paused
+// waits for the resume, and a graph that was not running is left alone.
+TEST_F(MediaPlayerPlayback, PauseHoldsTheGraphAndResumeRunsItOn) {
+    TempWave wave(LoudWave(3.0f));
+    ASSERT_FALSE(wave.Path().empty());
+    player_.Pause();
+    EXPECT_FALSE(player_.Paused()) << "nothing runs yet";
+    player_.PlayAudioFile(wave.Path());
+    ASSERT_EQ(State_Running, StateOf(player_.Control()));
+    Sleep(300);
+    player_.Pause();
+    EXPECT_TRUE(player_.Paused());
+    EXPECT_EQ(State_Paused, StateOf(player_.Control()));
+    Microsoft::WRL::ComPtr<IMediaSeeking> seeking;
+    ASSERT_TRUE(SUCCEEDED(player_.Graph()->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(seeking.GetAddressOf()))));
+    LONGLONG at = 0, later = 0;
+    seeking->GetCurrentPosition(&at);
+    Sleep(300);
+    seeking->GetCurrentPosition(&later);
+    EXPECT_EQ(at, later) << "the place stays while paused";
+    player_.PlayAudioFile(wave.Path());
+    EXPECT_EQ(State_Paused, StateOf(player_.Control())) << "a new file waits for the resume";
+    player_.Resume();
+    EXPECT_FALSE(player_.Paused());
+    EXPECT_EQ(State_Running, StateOf(player_.Control()));
+    player_.Resume();
+    EXPECT_EQ(State_Running, StateOf(player_.Control()));
+}
+
 TEST_F(MediaPlayerPlayback, MissingFileLeavesThePlayerUsable) {
     player_.PlayAudioFile(L"C:\\no such folder\\missing.wav");
     EXPECT_TRUE(player_.Exists());

@@ -169,6 +169,64 @@ TEST_F(SoundObject, OneShotIsNotRepeatedWithinOneVisiblePhase) {
     sound->SetActive(false);
 }
 
+// Paused, a playing sound stops where it is; resumed, it plays on from there as it played (once
+// or looping). A sound that was not playing stays silent, and a stop in between wins.
+TEST_F(SoundObject, PauseKeepsThePlaceAndResumePlaysOnFromIt) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool looping;
+    };
+    for (const Case& c : {Case{"looping", DS_TimeLineControl::kAlwaysVisible, true},
+                          Case{"once", DS_TimeLineControl::kIntervals, false}}) {
+        SCOPED_TRACE(c.name);
+        auto constructor = ConstructorFor(LoudWave(2.0f));
+        DS_TimeLineControl& timeline = constructor->Timeline();
+        timeline.ModeParam().Set(c.mode);
+        if (!c.looping) timeline.IntervalsParam().Insert(Interval{-1.0f, 10.0f, -0.5f, 8.0f});
+        auto sound = SoundFor(*constructor);
+        ASSERT_TRUE(sound);
+        DS_WAV_Constructor& wav = WavOf(*sound);
+        const SoundBuffer& buffer = wav.Buffer();
+        sound->SetActive(true);
+        sound->Advance(0.03f);
+        ASSERT_TRUE(buffer.Status() & DSBSTATUS_PLAYING);
+        Sleep(300);
+        wav.PauseSound();
+        EXPECT_TRUE(wav.SoundPaused());
+        EXPECT_EQ(0u, buffer.Status() & DSBSTATUS_PLAYING) << "silent while paused";
+        DWORD paused = 0, write = 0, later = 0;
+        ASSERT_EQ(DS_OK, buffer.Get()->GetCurrentPosition(&paused, &write));
+        EXPECT_GT(paused, 44100u * 4 / 10) << "it had played on before the pause";
+        Sleep(200);
+        ASSERT_EQ(DS_OK, buffer.Get()->GetCurrentPosition(&later, &write));
+        EXPECT_EQ(paused, later) << "the place stays while paused";
+        wav.PauseSound();
+        EXPECT_TRUE(wav.SoundPaused()) << "a second pause changes nothing";
+
+        wav.ResumeSound();
+        EXPECT_FALSE(wav.SoundPaused());
+        const DWORD status = buffer.Status();
+        EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+        EXPECT_EQ(c.looping, (status & DSBSTATUS_LOOPING) != 0) << "plays on as it played";
+        ASSERT_EQ(DS_OK, buffer.Get()->GetCurrentPosition(&later, &write));
+        EXPECT_GE(later, paused) << "on from the place, not from the start";
+
+        // A sound stopped (its slide went) while paused is not brought back by the resume.
+        wav.PauseSound();
+        sound->SetActive(false);
+        wav.ResumeSound();
+        EXPECT_EQ(0u, buffer.Status() & DSBSTATUS_PLAYING);
+    }
+    // Nothing playing: the pause has nothing to keep.
+    auto idle = SoundFor(*ConstructorFor(LoudWave(0.2f)));
+    ASSERT_TRUE(idle);
+    WavOf(*idle).PauseSound();
+    EXPECT_FALSE(WavOf(*idle).SoundPaused());
+    WavOf(*idle).ResumeSound();
+    EXPECT_EQ(0u, WavOf(*idle).Buffer().Status() & DSBSTATUS_PLAYING);
+}
+
 TEST_F(SoundObject, ClonesPlayTheSameSamplesOnTheirOwn) {
     auto constructor = ConstructorFor(LoudWave(0.2f), 60, 70);
     constructor->SetExtraValue(7);

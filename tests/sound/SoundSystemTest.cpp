@@ -60,3 +60,24 @@ TEST(SoundSystem, WithoutCreationNothingIsThere) {
     EXPECT_FALSE(system.ApplyPrimaryVolume(100, false));
     system.StopPrimary();
 }
+
+// Paused, the primary buffer rests; resumed, it plays again, but only when it played before the
+// pause (a buffer stopped with the device resources stays stopped).
+TEST(SoundSystem, PausedPrimaryPlaysAgainOnlyIfItPlayedBefore) {
+    SoundSystem system;
+    ASSERT_TRUE(system.Create(SoundWindow()));
+    const auto playing = [&] {
+        DWORD status = 0;
+        EXPECT_EQ(DS_OK, system.PrimaryBuffer()->GetStatus(&status));
+        return (status & DSBSTATUS_PLAYING) != 0;
+    };
+    ASSERT_TRUE(playing());
+    system.PausePrimary();
+    EXPECT_FALSE(playing());
+    system.ResumePrimary();
+    EXPECT_TRUE(playing());
+    system.StopPrimary();
+    system.PausePrimary();
+    system.ResumePrimary();
+    EXPECT_FALSE(playing()) << "stopped before the pause, it stays stopped";
+}
