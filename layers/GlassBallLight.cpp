@@ -456,12 +456,8 @@ void DS_GlassBallLight::EndDraw(bool keepTarget) {
     const RenderTargetPair* pair = EndOffscreen(false);
     IDirect3DTexture9* scene = pair ? pair->Current() : nullptr;
 
-    if (clearWhite_) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
-    } else {
-        outerQuad_.SetTexture(outerTexture_);
-        outerQuad_.Draw(device);
-    }
+    outerQuad_.SetTexture(outerTexture_);
+    outerQuad_.Draw(device);
 
     // The lens: the slide through the hemisphere's offsets.
     SetBallTransforms(true);

@@ -175,5 +175,4 @@ private:
     int32_t rememberedOuterPosition_ = 1;
     bool surfacePushed_ = false;
     int32_t savedWidth_ = 0, savedHeight_ = 0;
-    bool clearWhite_ = false;
 };
