@@ -462,6 +462,22 @@ TEST_F(LayerOnDevice, SpriteArraysBlendByTheirBlendValueAndOverlay) {
         // overlay additive.
         {"additive overlay", 1, true, 0x9F9F20},
     };
+    // A count beyond the array's sprites draws all of them, also one whose double wraps.
+    for (UINT drawn : {3u, 0x80000001u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(drawn);
+        auto layer = MakeLayer(grey, kFit);
+        SpriteArrayDraw draw;
+        draw.mesh = &sprites;
+        draw.picture = red.Get();
+        draw.drawnSprites = drawn;
+        ASSERT_TRUE(SUCCEEDED(Device()->BeginScene()));
+        layer->BeginDraw(false);
+        layer->DrawSpriteArray(draw);
+        layer->EndDraw(false);
+        Device()->EndScene();
+        // Both sprites: the second alone covers (100, 100) and (700, 500).
+        ExpectPixels(device_.ReadBackBuffer(), {{100, 100, 0x9F2020}, {700, 500, 0x9F2020}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto layer = MakeLayer(grey, kFit);
