@@ -11,12 +11,17 @@
 #include "document/ClassHeader.h"
 #include "document/DocResManager.h"
 #include "document/FileLink.h"
+#include "sound/WaveData.h"
 #include "tools/PackError.h"
 #include "tools/PictureCheck.h"
 #include "tools/WideText.h"
 
 namespace gwpack {
 namespace {
+
+// Why the player could not play a WAV file, or empty: the packer refuses such a file instead of
+// making a saver that stays silent.
+std::string WaveProblem(const std::vector<uint8_t>& bytes) { return ReadWave(bytes.data(), bytes.size()).problem; }
 
 std::wstring LowerCase(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -86,11 +91,24 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         if (picture != (table == EmbeddedTable::Pictures)) {
             place.Fail("file \"" + writtenPath + "\" is used both as a picture and as another kind of file");
         }
+        // Named before by a link of another kind, the file still has to play as a sound here.
+        if (table == EmbeddedTable::Sounds) {
+            const ResourceRecord& record = files_.at(known->second).front();
+            const std::vector<uint8_t> bytes(record.data.get(), record.data.get() + std::max(record.size, 0));
+            if (const std::string problem = WaveProblem(bytes); !problem.empty()) {
+                place.Fail("sound \"" + writtenPath + "\" cannot be played: " + problem);
+            }
+        }
         return known->second;
     }
     std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
     if (table == EmbeddedTable::Pictures && !ReadablePicture(bytes)) {
         place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
+    }
+    if (table == EmbeddedTable::Sounds) {
+        if (const std::string problem = WaveProblem(bytes); !problem.empty()) {
+            place.Fail("sound \"" + writtenPath + "\" cannot be played: " + problem);
+        }
     }
     // The document keeps the path as the scene names it, with Windows separators: build paths
     // of the packing machine do not end up in the screen saver.
@@ -138,6 +156,12 @@ void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, c
     if (table == EmbeddedTable::Pictures && !ReadablePicture(*bytes)) {
         TableOf(table).erase(key);
         place.Fail(label + " is not a readable picture");
+    }
+    if (table == EmbeddedTable::Sounds) {
+        if (const std::string problem = WaveProblem(*bytes); !problem.empty()) {
+            TableOf(table).erase(key);
+            place.Fail(label + " cannot be played as a sound: " + problem);
+        }
     }
     // Module resources are recorded by module and id, with no path, as the player's own
     // lookups make them.
