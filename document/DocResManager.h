@@ -138,6 +138,7 @@ private:
     void DecodeIfUndecoded(const LinkKey& link);
     void DecodeGuidImage(const GUID& guid);
     void ShowDefaultTexture(TextureSet& set);
+    void ShowDefaultForUnmadeFrames(TextureSet& set);
     LinkKey LinkForRecord(const ResourceRecord& record) const;
     // Adds (id = stamp, module = path) to the link's empty record store entry with the bytes of
     // the module's resource of the given type.

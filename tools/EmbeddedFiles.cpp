@@ -11,6 +11,7 @@
 #include "document/ClassHeader.h"
 #include "document/DocResManager.h"
 #include "document/FileLink.h"
+#include "platform/Picture.h"
 #include "sound/WaveData.h"
 #include "tools/PackError.h"
 #include "tools/PictureCheck.h"
@@ -22,6 +23,16 @@ namespace {
 // Why the player could not play a WAV file, or empty: the packer refuses such a file instead of
 // making a saver that stays silent.
 std::string WaveProblem(const std::vector<uint8_t>& bytes) { return ReadWave(bytes.data(), bytes.size()).problem; }
+
+// "picture "x" is 20000 x 100 texels: ..." when the player would show the default texture for a
+// picture this large; empty otherwise.
+std::string OversizeProblem(const std::vector<uint8_t>& bytes) {
+    const std::optional<PictureSize> size = OversizedPicture(bytes);
+    if (!size) return {};
+    return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+           " texels: larger than the player shows (at most " + std::to_string(PictureDecoder::kLargestSide) +
+           " on a side and " + std::to_string(PictureDecoder::kLargestTexels) + " texels in all)";
+}
 
 std::wstring LowerCase(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -102,8 +113,13 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         return known->second;
     }
     std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
-    if (table == EmbeddedTable::Pictures && !ReadablePicture(bytes)) {
-        place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
+    if (table == EmbeddedTable::Pictures) {
+        if (const std::string problem = OversizeProblem(bytes); !problem.empty()) {
+            place.Fail("picture \"" + writtenPath + "\" " + problem);
+        }
+        if (!ReadablePicture(bytes)) {
+            place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
+        }
     }
     if (table == EmbeddedTable::Sounds) {
         if (const std::string problem = WaveProblem(bytes); !problem.empty()) {
@@ -153,9 +169,15 @@ void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, c
         TableOf(table).erase(key);
         place.Fail(label + " does not exist");
     }
-    if (table == EmbeddedTable::Pictures && !ReadablePicture(*bytes)) {
-        TableOf(table).erase(key);
-        place.Fail(label + " is not a readable picture");
+    if (table == EmbeddedTable::Pictures) {
+        if (const std::string problem = OversizeProblem(*bytes); !problem.empty()) {
+            TableOf(table).erase(key);
+            place.Fail(label + " " + problem);
+        }
+        if (!ReadablePicture(*bytes)) {
+            TableOf(table).erase(key);
+            place.Fail(label + " is not a readable picture");
+        }
     }
     if (table == EmbeddedTable::Sounds) {
         if (const std::string problem = WaveProblem(*bytes); !problem.empty()) {
@@ -198,6 +220,9 @@ GUID EmbeddedFiles::NextObjectKey() {
 
 GUID EmbeddedFiles::AddObjectPicture(const std::string& writtenPath, const PackPlace& place) {
     std::vector<uint8_t> bytes = ReadFile(writtenPath, place);
+    if (const std::string problem = OversizeProblem(bytes); !problem.empty()) {
+        place.Fail("picture \"" + writtenPath + "\" " + problem);
+    }
     if (!ReadablePicture(bytes)) {
         place.Fail("picture \"" + writtenPath + "\" cannot be read (PNG, JPEG, BMP, GIF or DDS expected)");
     }
