@@ -33,10 +33,12 @@ public:
     ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
     ~ParticleGeomArray();
 
-    // Most particle records one array keeps (about 200 MB of them, in blocks of a few hundred
-    // kilobytes): a count whose third byte was damaged (some two and a half million) finds no
-    // room, where a million particles still fly.
-    static constexpr unsigned int kMaxParticles = 1u << 20;
+    // Most particles one array keeps and draws: about 13 MB of records (in blocks of a few
+    // hundred kilobytes) and 6 MB of vertices, a hundred times what the project's scenes ask
+    // for. A count above it (a damaged count is some millions, often on every system of a
+    // document at once) draws this many: all of them still fit the 32-bit program, and a frame
+    // moves them in well under a second.
+    static constexpr unsigned int kMaxParticles = 1u << 16;
 
     // The count callback: particles until the list holds n, then buffers (on the current
     // device) for n sprites. A count of 0 changes nothing. A count above kMaxParticles, or one
