@@ -79,7 +79,15 @@ HRESULT CVazodScreensaver::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT b
 
 HRESULT CVazodScreensaver::RestoreDeviceResources() {
     try {
-        CreateSoundSystem(MainWindow());
+        // The control panel's preview stays silent: it never opens the sound device, so no
+        // sound of the scene can play there.
+        if (Mode() != SaverMode::Preview && CreateSoundSystem(MainWindow())) {
+            // The release before a reset put the primary buffer at full volume: the user's
+            // volume and mute hold again from the first frame after every restore.
+            gwsettings::SoundSettings& sound = gwsettings::ProcessSoundSettings();
+            sound.Read();
+            SoundSystem::Current().ApplyPrimaryVolume(sound.Volume(), sound.Muted());
+        }
         // At set-up nothing is loaded yet; after a reset the unit's scene must get back what
         // ReleaseDeviceResources took, or a show that never changes slide stays broken.
         if (currentScene_) currentScene_->RestoreDeviceResources();

@@ -200,6 +200,7 @@ void DS_DocResManager::DecodeIfUndecoded(const LinkKey& link) {
     FillTextureSet(set, recordStore_[link]);
     set.delays = std::move(waiting->second);
     undecoded_.erase(waiting);
+    ShowDefaultForUnmadeFrames(set);
 }
 
 void DS_DocResManager::DecodeGuidImage(const GUID& guid) {
@@ -244,6 +245,18 @@ void DS_DocResManager::FillTextureSet(TextureSet& set, const RecordList& records
         set.height = entry.height;
         set.aspect = entry.aspect;
     }
+}
+
+void DS_DocResManager::ShowDefaultForUnmadeFrames(TextureSet& set) {
+    // A picture nothing could make a texture of (damaged, larger than the program can hold)
+    // shows the default texture, as a missing one does; so does such a frame of an animation.
+    if (set.frames.empty()) return;
+    if (std::none_of(set.frames.begin(), set.frames.end(), [](const auto& frame) { return frame != nullptr; })) {
+        ShowDefaultTexture(set);
+        return;
+    }
+    for (auto& frame : set.frames)
+        if (!frame) frame = textures_.DefaultTexture();
 }
 
 void DS_DocResManager::ShowDefaultTexture(TextureSet& set) {
@@ -467,6 +480,7 @@ LinkKey DS_DocResManager::AddRecord(const ResourceRecord& record) {
     set.width = entry.width;
     set.height = entry.height;
     set.aspect = entry.aspect;
+    ShowDefaultForUnmadeFrames(set);
     return link;
 }
 
@@ -491,6 +505,7 @@ void DS_DocResManager::AddRecordsAs(const LinkKey& link, const RecordList& recor
         stored.push_back(record.SharedCopy());
     }
     set.delays = delays;
+    ShowDefaultForUnmadeFrames(set);
 }
 
 void DS_DocResManager::CollectForWriting(const LinkKey& link) {

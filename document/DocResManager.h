@@ -144,6 +144,7 @@ private:
     // For an effect whose source does not compile: the program's own effect of the link's id,
     // where it has one (logged either way).
     std::shared_ptr<Effect> OwnEffectInstead(const LinkKey& link);
+    void ShowDefaultForUnmadeFrames(TextureSet& set);
     LinkKey LinkForRecord(const ResourceRecord& record) const;
     // Adds (id = stamp, module = path) to the link's empty record store entry with the bytes of
     // the module's resource of the given type.

@@ -130,6 +130,13 @@ public:
     MeshEntry GetMesh(UINT vertexStride = kMeshVertexSize) const;
 };
 
+// A WAV sound named by a link; stored like any file link. The packer checks the file it names
+// as the player reads it.
+class DS_WaveFileLink : public DS_FileLink3 {
+public:
+    using DS_FileLink3::DS_FileLink3;
+};
+
 // An effect source named by a link.
 class DS_HLSLEffectFile : public DS_FileLink3 {
 public:

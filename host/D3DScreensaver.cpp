@@ -118,7 +118,10 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
         case WM_ACTIVATEAPP:
             if (!wParam && mode_ != SaverMode::Windowed) EndSaver();
             break;
+        // Alt, F10 and Alt with another key arrive as system keys; they are keys like any other
+        // (and Alt+F4 would otherwise turn into a close command, which full screen refuses).
         case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:

@@ -87,9 +87,10 @@ void FakeLake2D::CreateDeviceResources() {
     WriteColouredQuad(device, bandQuad_, tint, q);
     const float a = tintOpacity_.Output();
     const float b = a * (1.0f - tintFade_.Output());
-    // The tint is strongest at the bottom of the lake; the band fades in towards the horizon.
+    // The tint is strongest at the bottom of the lake; the band fades in towards the horizon
+    // (its lower edge), where it meets the tint's upper edge at the same alpha.
     WriteCornerAlpha(tintQuad_, a, a, b, b);
-    WriteCornerAlpha(bandQuad_, 0.0f, 0.0f, b, b);
+    WriteCornerAlpha(bandQuad_, b, b, 0.0f, 0.0f);
 
     OnPictureChanged();
     WriteColourKeepingAlpha(tintQuad_, tint);

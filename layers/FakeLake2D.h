@@ -107,7 +107,6 @@ public:
 private:
     void PlaceLake();
     void MakeReflection();
-    void WriteBumpCoordinates();
     void SetBumpStates(IDirect3DDevice9* device) const;
     void DrawGradient(IDirect3DDevice9* device, const DS_SimpleMesh<DX_V::PC>& quad) const;
 

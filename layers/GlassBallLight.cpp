@@ -248,23 +248,10 @@ void DS_GlassBallLight::ReleaseDeviceResources() {
     scroll2_.SetTexture(nullptr);
 }
 
-ScreenQuad DS_GlassBallLight::OuterPlacement(float w, float h) const {
-    const ScreenQuad whole = ScreenQuad::FromRect(0.0f, 0.0f, w, h);
-    // The gradient is laid over the whole surface (it has no proportions of its own).
-    if (outerMode_.Value() != 1) return whole;
-    const float W = static_cast<float>(outer_.width), H = static_cast<float>(outer_.height);
-    if (!(W > 0.0f && H > 0.0f && w > 0.0f && h > 0.0f)) return whole;
-    switch (outerPosition_) {
-        case kStretch:
-            return whole;
-        case kFill: {
-            const float scale = std::max(w / W, h / H);
-            const float fw = W * scale, fh = H * scale;
-            return ScreenQuad::FromRect((w - fw) * 0.5f, (h - fh) * 0.5f, (w + fw) * 0.5f, (h + fh) * 0.5f);
-        }
-        default:
-            return FitQuad(W, H, w, h);
-    }
+void DS_GlassBallLight::OuterPictureSize(UINT& width, UINT& height) const {
+    // Without an outer picture the layer's own proportions stand in (the gradient has none).
+    width = outer_.width > 0 && outer_.height > 0 ? outer_.width : GetPictureWidth();
+    height = outer_.width > 0 && outer_.height > 0 ? outer_.height : GetPictureHeight();
 }
 
 void DS_GlassBallLight::SetScreenSize(int32_t width, int32_t height) {
@@ -274,10 +261,16 @@ void DS_GlassBallLight::SetScreenSize(int32_t width, int32_t height) {
     DS_SceneView& scene = DS_SceneView::Process();
     const auto w = static_cast<float>(SurfaceWidth());
     const auto h = static_cast<float>(SurfaceHeight());
-    if (w <= 0.0f || h <= 0.0f) return;
-    UpdateBallParameters();
+    UINT outerWidth = 0, outerHeight = 0;
+    OuterPictureSize(outerWidth, outerHeight);
+    if (w <= 0.0f || h <= 0.0f || outerWidth == 0 || outerHeight == 0) return;
+    const auto W = static_cast<float>(outerWidth), H = static_cast<float>(outerHeight);
 
-    ScreenQuad q = OuterPlacement(w, h);
+    // The scene view places the outer picture by the outer position: its zoom (with the camera)
+    // is how far the outer picture reaches beyond its fitted quad.
+    scene.PlacePicture(device, outerWidth, outerHeight, w, h, outerPosition_, false);
+    UpdateBallParameters();
+    ScreenQuad q = FitQuad(W, H, w, h);
     UINT backWidth = 0, backHeight = 0;
     BackBufferSize(device, backWidth, backHeight);
     if (!surfacePushed_ && backWidth > 0 && backHeight > 0) {
@@ -289,10 +282,10 @@ void DS_GlassBallLight::SetScreenSize(int32_t width, int32_t height) {
     MatrixMultiply(&m, &m, &scene.Zoom());
     cameraScaleX_ = m._11 != 0.0f ? m._11 : 1.0f;
     cameraScaleY_ = m._22 != 0.0f ? m._22 : 1.0f;
-    const float W = static_cast<float>(outer_.width > 0 ? outer_.width : GetPictureWidth());
-    const float H = static_cast<float>(outer_.height > 0 ? outer_.height : GetPictureHeight());
-    screenOffsetX_ = W > 0.0f ? m._41 * q.Width() / W : 0.0f;
-    screenOffsetY_ = H > 0.0f ? m._42 * q.Height() / H : 0.0f;
+    // The zoom's translation is in outer-picture pixels; on the screen it is scaled like the
+    // fitted quad.
+    screenOffsetX_ = m._41 * q.Width() / W;
+    screenOffsetY_ = m._42 * q.Height() / H;
 
     ScreenQuad outer = q;
     for (auto& corner : outer.corners) {
@@ -302,7 +295,7 @@ void DS_GlassBallLight::SetScreenSize(int32_t width, int32_t height) {
     outerQuadCorners_ = outer;
     WriteQuadCorners(outerQuad_, outer);
 
-    // Black bars outside the outer picture, one pixel over its edges.
+    // Black bars outside the fitted outer picture, one pixel over its edges.
     const float X = static_cast<float>(surfacePushed_ ? SurfaceWidth() : static_cast<int32_t>(backWidth));
     const float Y = static_cast<float>(surfacePushed_ ? SurfaceHeight() : static_cast<int32_t>(backHeight));
     const float left = std::trunc(q.Left()), right = std::trunc(q.Right());
@@ -312,11 +305,16 @@ void DS_GlassBallLight::SetScreenSize(int32_t width, int32_t height) {
     WriteQuadCorners(borders_[2], ScreenQuad::FromRect(0.0f, 0.0f, X, top + 1.0f));
     WriteQuadCorners(borders_[3], ScreenQuad::FromRect(0.0f, bottom - 1.0f, X, Y));
 
+    // The share of the screen the fitted outer picture takes, from its quad scaled about the
+    // origin: the ball is sized and placed by it, whatever the outer position.
     const float L = cameraScaleX_ * q.Left(), T = cameraScaleY_ * q.Top();
     const float P = cameraScaleX_ * q.Width(), V = cameraScaleY_ * q.Height();
-    fittedX_ = P > 0.0f ? P / (P + 2.0f * (std::trunc(L) + 1.0f)) : 1.0f;
-    fittedY_ = V > 0.0f ? V / (V + 2.0f * (std::trunc(T) + 1.0f)) : 1.0f;
+    const float acrossX = P + 2.0f * (std::trunc(L) + 1.0f), acrossY = V + 2.0f * (std::trunc(T) + 1.0f);
+    fittedX_ = P > 0.0f && acrossX > 0.0f ? P / acrossX : 1.0f;
+    fittedY_ = V > 0.0f && acrossY > 0.0f ? V / acrossY : 1.0f;
     UpdateBallParameters();
+    // The scene view ends in Fit for the outer picture.
+    scene.PlacePicture(device, outerWidth, outerHeight, w, h, kFit, false);
 }
 
 void DS_GlassBallLight::SetPicturePosition(int32_t position) {
@@ -456,12 +454,8 @@ void DS_GlassBallLight::EndDraw(bool keepTarget) {
     const RenderTargetPair* pair = EndOffscreen(false);
     IDirect3DTexture9* scene = pair ? pair->Current() : nullptr;
 
-    if (clearWhite_) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
-    } else {
-        outerQuad_.SetTexture(outerTexture_);
-        outerQuad_.Draw(device);
-    }
+    outerQuad_.SetTexture(outerTexture_);
+    outerQuad_.Draw(device);
 
     // The lens: the slide through the hemisphere's offsets.
     SetBallTransforms(true);

@@ -136,8 +136,8 @@ private:
     void UpdateBallParameters();
     void SetBallTransforms(bool lensPass);
     void MakeGradient();
-    // The outer picture's quad on a w × h surface for the outer position.
-    ScreenQuad OuterPlacement(float w, float h) const;
+    // The outer picture's size, or the layer picture's where there is no outer picture.
+    void OuterPictureSize(UINT& width, UINT& height) const;
     void ScreenSize(UINT& width, UINT& height) const;
 
     DS_ImageFileLink shading1_{L"common_res.dll", kShading1ModuleId};
@@ -175,5 +175,4 @@ private:
     int32_t rememberedOuterPosition_ = 1;
     bool surfacePushed_ = false;
     int32_t savedWidth_ = 0, savedHeight_ = 0;
-    bool clearWhite_ = false;
 };

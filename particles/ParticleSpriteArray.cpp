@@ -1,5 +1,6 @@
 #include "particles/ParticleSpriteArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -19,20 +20,21 @@ ParticleGeomArray::~ParticleGeomArray() = default;
 
 void ParticleGeomArray::OnCountChanged(unsigned int n) {
     if (n == 0) return;
-    // A count beyond what the array keeps gets no buffers either (they would take up to 4 GB
-    // for nothing: such a count is never written or drawn).
-    if (n > kMaxParticles) {
-        ReleaseSprites();
-        return;
-    }
-    ReleaseVertexBuffer();
-    CreateSprites(CurrentDevice(), n);
-    // Out of memory part of the way, the list stays shorter than the count (and nothing is
-    // drawn while they disagree).
+    // A count beyond what the array can keep draws as many as it keeps: a damaged or
+    // over-ambitious count still shows a full system instead of nothing.
+    const unsigned int wanted = std::min(n, kMaxParticles);
     try {
-        while (particles_.size() < n) particles_.emplace_back().Construct(*system_);
+        while (particles_.size() < wanted) particles_.emplace_back().Construct(*system_);
     } catch (const std::bad_alloc&) {
-        return;
+        // Out of memory part of the way: the records made so far are the ones drawn.
+    }
+    const auto held = static_cast<UINT>(std::min<size_t>(wanted, particles_.size()));
+    ReleaseSprites();
+    // Where the device cannot hold buffers for all of them, for as many as it can.
+    IDirect3DDevice9* device = CurrentDevice();
+    if (!device) return;
+    for (UINT sprites = held; sprites > 0; sprites /= 2) {
+        if (SUCCEEDED(CreateSprites(device, sprites))) return;
     }
 }
 
@@ -55,8 +57,10 @@ void ParticleGeomArray::StepStrip() {
 }
 
 bool ParticleGeomArray::WriteVertices() {
-    const uint32_t n = system_->Count().Value();
-    if (SpriteCount() != n || particles_.size() < n) return false;
+    // The count, or as many as the array holds when it holds fewer.
+    const auto n = static_cast<uint32_t>(
+        std::min<size_t>({system_->Count().Value(), SpriteCount(), particles_.size()}));
+    if (n == 0) return false;
     DX_V::PCT* vertices = LockVertices();
     if (!vertices) return false;
     FillVertices(vertices, n);

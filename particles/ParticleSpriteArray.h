@@ -33,20 +33,23 @@ public:
     ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
     ~ParticleGeomArray();
 
-    // Most particle records one array keeps (about 200 MB of them, in blocks of a few hundred
-    // kilobytes): a count whose third byte was damaged (some two and a half million) finds no
-    // room, where a million particles still fly.
-    static constexpr unsigned int kMaxParticles = 1u << 20;
+    // Most particles one array keeps and draws: about 13 MB of records (in blocks of a few
+    // hundred kilobytes) and 6 MB of vertices, a hundred times what the project's scenes ask
+    // for. A count above it (a damaged count is some millions, often on every system of a
+    // document at once) draws this many: all of them still fit the 32-bit program, and a frame
+    // moves them in well under a second.
+    static constexpr unsigned int kMaxParticles = 1u << 16;
 
-    // The count callback: buffers for n sprites (on the current device) and particles until
-    // the list holds n. A count of 0 changes nothing; a count above kMaxParticles, or one whose
-    // records cannot be allocated, leaves the list as it was (and, as it then disagrees with
-    // the count, nothing is written or drawn).
+    // The count callback: particles until the list holds n, then buffers (on the current
+    // device) for n sprites. A count of 0 changes nothing. A count above kMaxParticles, or one
+    // whose records or buffers cannot all be allocated, gets as many as could be: the list
+    // keeps what it had and grows as far as memory allows, the buffers hold as many sprites
+    // as the device gives room for.
     void OnCountChanged(unsigned int n);
     // The system's time step and picture-speed clock with t, then every particle's update.
     void UpdateParticles(float t);
-    // Writes the first `count` particles' quads into the vertex buffer; false when nothing
-    // was written (buffer and count disagree, or the lock failed).
+    // Writes the quads of the first `count` particles, or of as many as the array holds, into
+    // the vertex buffer; false when nothing was written (no buffer, or the lock failed).
     bool WriteVertices();
     // The quads of the first n particles into `target` (4 × n vertices), with the strip step
     // of this write. Needs no device.

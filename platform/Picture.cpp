@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/ComOwnership.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-constexpr UINT kLargestSide = 16384;
 
 uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
@@ -43,8 +42,7 @@ bool ReadDdsHeader(const uint8_t* bytes, size_t size, DdsHeader& header) {
     for (int i = 0; i < 4; ++i) header.masks[i] = ReadU32(h + 88 + 4 * i);
     const uint32_t caps2 = ReadU32(h + 108);
     if (caps2 & (kCubeMap | kVolume)) return false;  // only flat pictures become 2D textures
-    if (header.width == 0 || header.height == 0 || header.width > kLargestSide || header.height > kLargestSide)
-        return false;
+    if (!PictureDecoder::SizeHoldable(header.width, header.height)) return false;
     header.mipCount = std::min<UINT>(header.mipCount, 15);
     return true;
 }
@@ -84,10 +82,15 @@ bool DecodeMaskedDds(const uint8_t* bytes, size_t size, const DdsHeader& header,
     const bool luminance = header.pixelFlags & kPixelLuminance;
     const bool alphaOnly = (header.pixelFlags & kPixelAlphaOnly) && !(header.pixelFlags & (kPixelRgb | kPixelLuminance));
     const bool alpha = (header.pixelFlags & (kPixelAlpha | kPixelAlphaOnly)) && header.masks[3] != 0;
+    try {
+        picture.texels.resize(size_t(header.width) * header.height);
+    } catch (const std::bad_alloc&) {
+        picture = Picture();
+        return false;
+    }
     picture.width = header.width;
     picture.height = header.height;
     picture.hasAlpha = alpha;
-    picture.texels.resize(size_t(header.width) * header.height);
     const uint8_t* p = bytes + kDdsHeaderEnd;
     for (size_t i = 0; i < picture.texels.size(); ++i, p += pixelBytes) {
         uint32_t value = 0;
@@ -143,11 +146,16 @@ void BlockColours(const uint8_t* block, bool dxt1, uint32_t colours[4], bool& tr
 bool PictureDecoder::DecodeBlocks(D3DFORMAT format, const uint8_t* blocks, size_t size, UINT width, UINT height,
                                   Picture& picture) {
     if (format != D3DFMT_DXT1 && format != D3DFMT_DXT3 && format != D3DFMT_DXT5) return false;
-    if (width == 0 || height == 0 || size < LevelBytes(format, width, height)) return false;
+    if (!SizeHoldable(width, height) || size < LevelBytes(format, width, height)) return false;
+    try {
+        picture.texels.assign(size_t(width) * height, 0);
+    } catch (const std::bad_alloc&) {
+        picture = Picture();
+        return false;
+    }
     picture.width = width;
     picture.height = height;
     picture.hasAlpha = format != D3DFMT_DXT1;
-    picture.texels.assign(size_t(width) * height, 0);
     const size_t blockBytes = BlockBytes(format);
     const UINT blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
     for (UINT by = 0; by < blocksHigh; ++by) {
@@ -211,7 +219,11 @@ bool PictureDecoder::CompressedDds(const void* data, size_t size, CompressedLeve
     for (UINT level = 0; level < header.mipCount; ++level) {
         const size_t bytesOfLevel = LevelBytes(format, w, h);
         if (size - offset < bytesOfLevel) break;  // a chain cut short keeps the levels it has
-        levels.levels.emplace_back(bytes + offset, bytes + offset + bytesOfLevel);
+        try {
+            levels.levels.emplace_back(bytes + offset, bytes + offset + bytesOfLevel);
+        } catch (const std::bad_alloc&) {
+            break;  // the levels copied so far, or none
+        }
         offset += bytesOfLevel;
         if (w == 1 && h == 1) break;
         w = std::max(1u, w / 2);
@@ -246,18 +258,21 @@ bool PictureDecoder::Decode(const void* data, size_t size, Picture& picture) {
         FAILED(decoder->GetFrame(0, &frame)))
         return false;
     UINT width = 0, height = 0;
-    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > kLargestSide ||
-        height > kLargestSide)
-        return false;
+    if (FAILED(frame->GetSize(&width, &height)) || !SizeHoldable(width, height)) return false;
     ComPtr<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(&converter)) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
         return false;
-    picture.texels.resize(size_t(width) * height);
+    // The decoder's own buffers can run out of memory too: it then reports a failure.
+    try {
+        picture.texels.resize(size_t(width) * height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(picture.texels.size() * 4),
                                      reinterpret_cast<BYTE*>(picture.texels.data())))) {
-        picture.texels.clear();
+        picture = Picture();
         return false;
     }
     picture.width = width;

@@ -28,9 +28,24 @@ struct CompressedLevels {
 };
 
 // Bytes of a picture file, whichever format: PNG, JPEG, BMP, GIF (first frame), TIFF, ICO through
-// the Windows Imaging Component; DDS with own code. Sizes beyond 16384 on a side are refused.
+// the Windows Imaging Component; DDS with own code.
+//
+// A header states a size in a few bytes, and decoding takes that size in memory several times
+// over (the texels, a copy scaled for the device, the texture's levels): a size beyond what the
+// 32-bit program can hold is refused before anything is allocated, and a decode that runs out
+// of memory all the same fails like a damaged file. Either way the picture's owner shows the
+// default texture.
 class PictureDecoder {
 public:
+    // At most 16384 texels on a side and 32 Mi texels in all (128 MB decoded; a 30-megapixel
+    // photograph still fits).
+    static constexpr UINT kLargestSide = 16384;
+    static constexpr uint64_t kLargestTexels = uint64_t{1} << 25;
+    static bool SizeHoldable(UINT width, UINT height) {
+        return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
+               uint64_t{width} * height <= kLargestTexels;
+    }
+
     // False for bytes that are no picture or are damaged.
     static bool Decode(const void* data, size_t size, Picture& picture);
     // True when the bytes are a DDS file with DXT1/3/5 content, filled with its stored levels.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -203,11 +204,10 @@ Picture ScalePicture(const Picture& picture, UINT width, UINT height, PictureFil
     return scaled;
 }
 
-HRESULT CreateTextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size_t size,
-                                      const TextureRequest& request, UINT* pictureWidth, UINT* pictureHeight,
-                                      IDirect3DTexture9** texture) {
-    if (!device || !data || !texture) return D3DERR_INVALIDCALL;
-    *texture = nullptr;
+namespace {
+
+HRESULT TextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size_t size, const TextureRequest& request,
+                                UINT* pictureWidth, UINT* pictureHeight, IDirect3DTexture9** texture) {
 
     // Block-compressed files whose size the device takes keep their blocks.
     CompressedLevels compressed;
@@ -258,6 +258,25 @@ HRESULT CreateTextureFromPictureBytes(IDirect3DDevice9* device, const void* data
     return hr;
 }
 
+}  // namespace
+
+HRESULT CreateTextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size_t size,
+                                      const TextureRequest& request, UINT* pictureWidth, UINT* pictureHeight,
+                                      IDirect3DTexture9** texture) {
+    if (!device || !data || !texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    // The decoded picture, its scaled copy and the levels may not fit where the address space
+    // is short (the 32-bit program): such a picture is one that cannot be made, not the end of
+    // the program.
+    try {
+        return TextureFromPictureBytes(device, data, size, request, pictureWidth, pictureHeight, texture);
+    } catch (const std::bad_alloc&) {
+        if (*texture) (*texture)->Release();
+        *texture = nullptr;
+        return E_OUTOFMEMORY;
+    }
+}
+
 HRESULT CreateTextureFromPictureFile(IDirect3DDevice9* device, const std::wstring& path, const TextureRequest& request,
                                      UINT* pictureWidth, UINT* pictureHeight, IDirect3DTexture9** texture) {
     if (!device || !texture || path.empty()) return D3DERR_INVALIDCALL;
@@ -267,7 +286,13 @@ HRESULT CreateTextureFromPictureFile(IDirect3DDevice9* device, const std::wstrin
     std::vector<uint8_t> bytes;
     bool read = GetFileSizeEx(file, &length) && length.QuadPart > 0 && length.QuadPart < (LONGLONG(1) << 30);
     if (read) {
-        bytes.resize(size_t(length.QuadPart));
+        try {
+            bytes.resize(size_t(length.QuadPart));
+        } catch (const std::bad_alloc&) {
+            read = false;
+        }
+    }
+    if (read) {
         DWORD got = 0;
         read = ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size();
     }
@@ -276,6 +301,11 @@ HRESULT CreateTextureFromPictureFile(IDirect3DDevice9* device, const std::wstrin
     return CreateTextureFromPictureBytes(device, bytes.data(), bytes.size(), request, pictureWidth, pictureHeight,
                                          texture);
 }
+
+namespace {
+// The texels of a locked surface of desc's format.
+HRESULT ReadLockedTexels(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& locked, Picture& picture);
+}  // namespace
 
 HRESULT ReadSurface(IDirect3DSurface9* surface, Picture& picture) {
     if (!surface) return D3DERR_INVALIDCALL;
@@ -298,6 +328,20 @@ HRESULT ReadSurface(IDirect3DSurface9* surface, Picture& picture) {
     if (FAILED(readable->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
     HRESULT result = S_OK;
     picture = Picture();
+    try {
+        result = ReadLockedTexels(desc, locked, picture);
+    } catch (const std::bad_alloc&) {
+        picture = Picture();
+        result = E_OUTOFMEMORY;
+    }
+    readable->UnlockRect();
+    return result;
+}
+
+namespace {
+
+HRESULT ReadLockedTexels(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& locked, Picture& picture) {
+    HRESULT result = S_OK;
     if (IsBlockFormat(desc.Format)) {
         const size_t rowBytes = size_t((desc.Width + 3) / 4) * (desc.Format == D3DFMT_DXT1 ? 8 : 16);
         const UINT rows = (desc.Height + 3) / 4;
@@ -343,9 +387,10 @@ HRESULT ReadSurface(IDirect3DSurface9* surface, Picture& picture) {
             }
         }
     }
-    readable->UnlockRect();
     return result;
 }
+
+}  // namespace
 
 HRESULT CopySurfaceScaled(IDirect3DSurface9* destination, IDirect3DSurface9* source, PictureFilter filter) {
     if (!destination || !source) return D3DERR_INVALIDCALL;
@@ -355,7 +400,12 @@ HRESULT CopySurfaceScaled(IDirect3DSurface9* destination, IDirect3DSurface9* sou
     Picture picture;
     HRESULT hr = ReadSurface(source, picture);
     if (FAILED(hr)) return hr;
-    const Picture scaled = ScalePicture(picture, desc.Width, desc.Height, filter);
+    Picture scaled;
+    try {
+        scaled = ScalePicture(picture, desc.Width, desc.Height, filter);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     ComPtr<IDirect3DSurface9> writable(destination);
     ComPtr<IDirect3DDevice9> device;
     if (desc.Pool == D3DPOOL_DEFAULT) {

@@ -15,7 +15,7 @@ class RenderTargetPair;
 // drawing services its objects call from Draw (sprite arrays, meshes with effects, models,
 // textured quads, the scene texture) on the device it draws on.
 //
-// The drawing services (layers/ABRender.cpp) set only the states their geometry needs on top
+// The drawing services (ABRender.cpp) set only the states their geometry needs on top
 // of the layer's common states and put back what the next service relies on (blending, cull
 // mode, destination blend, stage 0 arguments). A renderer that is not a layer has no picture,
 // no scene texture and no surface stack: the accessors answer empty and the surface calls do

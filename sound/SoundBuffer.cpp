@@ -18,14 +18,19 @@ LONG Clamped(uint32_t value) { return static_cast<LONG>(std::min<uint32_t>(value
 
 SoundBuffer SoundBuffer::Create(IDirectSound8* directSound, DWORD extraFlags, const WaveData& wave) {
     if (!directSound || wave.samples.empty()) return {};
-    WAVEFORMATEX format = wave.format;
     DSBUFFERDESC description{};
     description.dwSize = sizeof(DSBUFFERDESC);
     description.dwFlags = extraFlags | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
     description.dwBufferBytes = static_cast<DWORD>(wave.samples.size());
-    description.lpwfxFormat = &format;
+    // Systems differ in which form of a format they take for more than 16 bits or two
+    // channels: the file's own first, then the other form of the same samples.
     ComPtr<IDirectSoundBuffer> plain;
-    if (FAILED(directSound->CreateSoundBuffer(&description, plain.GetAddressOf(), nullptr))) return {};
+    for (WAVEFORMATEXTENSIBLE format : DirectSoundFormats(wave)) {
+        description.lpwfxFormat = &format.Format;
+        if (SUCCEEDED(directSound->CreateSoundBuffer(&description, plain.ReleaseAndGetAddressOf(), nullptr))) break;
+        plain.Reset();
+    }
+    if (!plain) return {};
     ComPtr<IDirectSoundBuffer8> buffer;
     if (FAILED(plain->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(buffer.GetAddressOf()))))
         return {};

@@ -90,13 +90,13 @@ public:
     bool SoundPaused() const { return paused_; }
     std::unique_ptr<DS_ABObj_Constructor> Clone() const override { return CloneConstructor(*this); }
 
-    DS_FileLink3& WavLink() { return wavLink_; }
+    DS_WaveFileLink& WavLink() { return wavLink_; }
     const SoundBuffer& Buffer() const { return buffer_; }
     uint32_t ExtraValue() const { return extraValue_; }
     void SetExtraValue(uint32_t value) { extraValue_ = value; }
 
 private:
-    DS_FileLink3 wavLink_;
+    DS_WaveFileLink wavLink_;
     SoundBuffer buffer_;
     uint32_t extraValue_ = 0;  // kept with the object; playback does not read it
     // A sound played once has been started in the current visible phase: when it ends before

@@ -270,7 +270,11 @@ ValueDescription Describe(T& field, ClassCatalogue& catalogue) {
         const json_detail::LinkUse use = json_detail::LinkUseOf<T>();
         const bool picture = use.table == EmbeddedTable::Pictures;
         const bool effect = !picture && use.resourceType == MAKEINTRESOURCEW(10);
-        const std::string what = picture ? "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)" : effect ? "effect source" : "file";
+        const bool sound = use.table == EmbeddedTable::Sounds;
+        const std::string what = picture ? "picture (JPEG, PNG, BMP, GIF, TIFF or DDS)"
+                                 : effect ? "effect source"
+                                 : sound  ? "sound (WAV: 8-, 16-, 24- or 32-bit PCM or 32-bit floating point)"
+                                          : "file";
         return {what,
                 "a path relative to the description, `{\"Common\": id}`, `{\"Module\": \"x.dll\", \"Id\": id}` "
                 "or `{\"Program\": id}`",

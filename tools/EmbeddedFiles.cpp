@@ -11,6 +11,8 @@
 #include "document/ClassHeader.h"
 #include "document/DocResManager.h"
 #include "document/FileLink.h"
+#include "platform/Picture.h"
+#include "sound/WaveData.h"
 #include "tools/PackError.h"
 #include "tools/PictureCheck.h"
 #include "tools/PictureIntake.h"
@@ -18,6 +20,20 @@
 
 namespace gwpack {
 namespace {
+
+// Why the player could not play a WAV file, or empty: the packer refuses such a file instead of
+// making a saver that stays silent.
+std::string WaveProblem(const std::vector<uint8_t>& bytes) { return ReadWave(bytes.data(), bytes.size()).problem; }
+
+// "picture "x" is 20000 x 100 texels: ..." when the player would show the default texture for a
+// picture this large; empty otherwise.
+std::string OversizeProblem(const std::vector<uint8_t>& bytes) {
+    const std::optional<PictureSize> size = OversizedPicture(bytes);
+    if (!size) return {};
+    return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+           " texels: larger than the player shows (at most " + std::to_string(PictureDecoder::kLargestSide) +
+           " on a side and " + std::to_string(PictureDecoder::kLargestTexels) + " texels in all)";
+}
 
 std::wstring LowerCase(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -103,6 +119,14 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
         if (picture != (table == EmbeddedTable::Pictures)) {
             place.Fail("file \"" + writtenPath + "\" is used both as a picture and as another kind of file");
         }
+        // Named before by a link of another kind, the file still has to play as a sound here.
+        if (table == EmbeddedTable::Sounds) {
+            const ResourceRecord& record = files_.at(known->second).front();
+            const std::vector<uint8_t> bytes(record.data.get(), record.data.get() + std::max(record.size, 0));
+            if (const std::string problem = WaveProblem(bytes); !problem.empty()) {
+                place.Fail("sound \"" + writtenPath + "\" cannot be played: " + problem);
+            }
+        }
         return known->second;
     }
     std::vector<uint8_t> bytes;
@@ -110,6 +134,11 @@ LinkKey EmbeddedFiles::AddFile(const std::string& writtenPath, EmbeddedTable tab
     try {
         bytes = ReadFile(writtenPath, place);
         if (table == EmbeddedTable::Pictures) bytes = TakenPicture(std::move(bytes), writtenPath, place);
+        if (table == EmbeddedTable::Sounds) {
+            if (const std::string problem = WaveProblem(bytes); !problem.empty()) {
+                place.Fail("sound \"" + writtenPath + "\" cannot be played: " + problem);
+            }
+        }
     } catch (const PackError&) {
         if (!tolerateMissing_ || writtenPath.empty()) throw;
         usable = false;
@@ -185,9 +214,21 @@ void EmbeddedFiles::AddModuleResource(const LinkKey& key, EmbeddedTable table, c
         TableOf(table).erase(key);
         place.Fail(label + " does not exist");
     }
-    if (table == EmbeddedTable::Pictures && !ReadablePicture(*bytes)) {
-        TableOf(table).erase(key);
-        place.Fail(label + " is not a readable picture");
+    if (table == EmbeddedTable::Pictures) {
+        if (const std::string problem = OversizeProblem(*bytes); !problem.empty()) {
+            TableOf(table).erase(key);
+            place.Fail(label + " " + problem);
+        }
+        if (!ReadablePicture(*bytes)) {
+            TableOf(table).erase(key);
+            place.Fail(label + " is not a readable picture");
+        }
+    }
+    if (table == EmbeddedTable::Sounds) {
+        if (const std::string problem = WaveProblem(*bytes); !problem.empty()) {
+            TableOf(table).erase(key);
+            place.Fail(label + " cannot be played as a sound: " + problem);
+        }
     }
     // Module resources are recorded by module and id, with no path, as the player's own
     // lookups make them.

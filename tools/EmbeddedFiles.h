@@ -18,7 +18,8 @@ class PackPlace;
 
 // Which table of the resource-manager section a file goes to: pictures become textures when
 // the document is loaded; every other file (sounds, effect sources, meshes) is kept as bytes.
-enum class EmbeddedTable { Pictures, Files };
+// WAV sounds go to the files' table, checked first as the player will read them.
+enum class EmbeddedTable { Pictures, Files, Sounds };
 
 // Every file a scene uses, gathered while the description is converted, and written as the
 // document's resource-manager section. Files are read (and pictures decoded) when they are
@@ -35,7 +36,8 @@ public:
     EmbeddedFiles(std::filesystem::path sceneFolder, std::filesystem::path commonModule,
                   std::set<std::filesystem::path>* namedFiles);
 
-    // A file named by the scene: read once, embedded under its key. Pictures must decode.
+    // A file named by the scene: read once, embedded under its key. Pictures must decode, WAV
+    // sounds must be files the player can play.
     LinkKey AddFile(const std::string& writtenPath, EmbeddedTable table, const PackPlace& place);
     // The bytes of a file named by the scene, for fields that carry a file by value.
     std::vector<uint8_t> ReadFile(const std::string& writtenPath, const PackPlace& place) const;

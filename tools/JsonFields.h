@@ -413,6 +413,8 @@ constexpr LinkUse LinkUseOf() {
         return {EmbeddedTable::Pictures, L"DDS"};
     } else if constexpr (std::is_base_of_v<DS_HLSLEffectFile, T>) {
         return {EmbeddedTable::Files, MAKEINTRESOURCEW(10)};  // RT_RCDATA: effect sources
+    } else if constexpr (std::is_base_of_v<DS_WaveFileLink, T>) {
+        return {EmbeddedTable::Sounds, L"DDS"};
     } else {
         return {EmbeddedTable::Files, L"DDS"};
     }

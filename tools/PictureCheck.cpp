@@ -9,38 +9,64 @@
 #include <limits>
 
 #include "platform/ComOwnership.h"
+#include "platform/Picture.h"
 
 namespace gwpack {
+namespace {
 
-std::optional<PictureSize> ReadablePicture(const std::vector<uint8_t>& bytes) {
+// The first frame of a picture and the factory that opened it.
+struct OpenedPicture {
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+    PictureSize size;
+};
+
+std::optional<OpenedPicture> OpenPicture(const std::vector<uint8_t>& bytes) {
     using Microsoft::WRL::ComPtr;
     if (bytes.empty() || bytes.size() > std::numeric_limits<UINT>::max()) return std::nullopt;
-    ComApartment apartment;
-    ComPtr<IWICImagingFactory> factory;
+    OpenedPicture opened;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&factory)))) {
+                                IID_PPV_ARGS(&opened.factory)))) {
         return std::nullopt;
     }
     const ComPtr<IStream> stream =
         AdoptComReference(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream) return std::nullopt;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                &decoder))) {
+    if (FAILED(opened.factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                       &decoder))) {
         return std::nullopt;
     }
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, &frame))) return std::nullopt;
-    PictureSize size;
-    if (FAILED(frame->GetSize(&size.width, &size.height)) || size.width == 0 || size.height == 0) {
+    if (FAILED(decoder->GetFrame(0, &opened.frame))) return std::nullopt;
+    if (FAILED(opened.frame->GetSize(&opened.size.width, &opened.size.height)) || opened.size.width == 0 ||
+        opened.size.height == 0) {
         return std::nullopt;
     }
+    return opened;
+}
+
+}  // namespace
+
+std::optional<PictureSize> OversizedPicture(const std::vector<uint8_t>& bytes) {
+    ComApartment apartment;
+    const std::optional<OpenedPicture> opened = OpenPicture(bytes);
+    if (!opened || PictureDecoder::SizeHoldable(opened->size.width, opened->size.height)) return std::nullopt;
+    return opened->size;
+}
+
+std::optional<PictureSize> ReadablePicture(const std::vector<uint8_t>& bytes) {
+    using Microsoft::WRL::ComPtr;
+    ComApartment apartment;
+    const std::optional<OpenedPicture> opened = OpenPicture(bytes);
+    // What the player would not decode is not readable either.
+    if (!opened || !PictureDecoder::SizeHoldable(opened->size.width, opened->size.height)) return std::nullopt;
+    const PictureSize size = opened->size;
+    IWICImagingFactory* factory = opened->factory.Get();
+    IWICBitmapFrameDecode* frame = opened->frame.Get();
     // Decode every pixel: a picture cut short or damaged after its header fails here.
-    constexpr uint64_t kMostPixels = uint64_t{16384} * 16384;
-    if (uint64_t{size.width} * size.height > kMostPixels) return std::nullopt;
     ComPtr<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+        FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                      nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
         return std::nullopt;
     }

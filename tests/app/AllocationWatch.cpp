@@ -9,6 +9,7 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<size_t> largest{0};
 std::atomic<size_t> total{0};
+std::atomic<size_t> refuseAbove{static_cast<size_t>(-1)};
 
 void Count(size_t size) {
     if (!watching.load(std::memory_order_relaxed)) return;
@@ -23,6 +24,9 @@ void Count(size_t size) {
 // Every other form of new (arrays, nothrow) ends here in the C++ runtime.
 void* operator new(size_t size) {
     Count(size);
+    if (watching.load(std::memory_order_relaxed) && size > refuseAbove.load(std::memory_order_relaxed)) {
+        throw std::bad_alloc();
+    }
     if (size == 0) size = 1;
     for (;;) {
         if (void* block = std::malloc(size)) return block;
@@ -37,13 +41,17 @@ void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace gwtest {
 
-AllocationWatch::AllocationWatch() {
+AllocationWatch::AllocationWatch(size_t refuse) {
     largest = 0;
     total = 0;
+    refuseAbove = refuse;
     watching = true;
 }
 
-AllocationWatch::~AllocationWatch() { watching = false; }
+AllocationWatch::~AllocationWatch() {
+    watching = false;
+    refuseAbove = static_cast<size_t>(-1);
+}
 
 size_t AllocationWatch::Largest() const { return largest.load(); }
 size_t AllocationWatch::Total() const { return total.load(); }

@@ -7,7 +7,9 @@ namespace gwtest {
 // global operator new to count). Watches do not nest.
 class AllocationWatch {
 public:
-    AllocationWatch();
+    // refuseAbove: requests larger than this fail with std::bad_alloc while the watch is open,
+    // as they do in a 32-bit process whose address space has no such block left.
+    explicit AllocationWatch(size_t refuseAbove = static_cast<size_t>(-1));
     ~AllocationWatch();
     AllocationWatch(const AllocationWatch&) = delete;
     AllocationWatch& operator=(const AllocationWatch&) = delete;

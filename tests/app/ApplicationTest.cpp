@@ -4,7 +4,9 @@
 #include <commctrl.h>
 #include <d3dx9.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/SettingsDialogs.h"
 #include "app/SettingsStore.h"
@@ -13,6 +15,8 @@
 #include "host/SaverErrors.h"
 #include "platform/CurrentDevice.h"
 #include "resources/resource.h"
+#include "sound/SoundSystem.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestDevice.h"
 
@@ -140,6 +144,109 @@ TEST(Application, TestWindowShowsLoadingSquareThenMissingMediaError) {
 
     app.ShutDown();
     DropQuitMessages();
+}
+
+// A looping full-scale square wave in a secondary buffer of the sound system, playing from
+// construction to destruction.
+class LoudTone {
+public:
+    explicit LoudTone(IDirectSound8* directSound) {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 1;
+        format.nSamplesPerSec = 22050;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 2;
+        format.nAvgBytesPerSec = 44100;
+        DSBUFFERDESC description{};
+        description.dwSize = sizeof(description);
+        description.dwFlags = DSBCAPS_GLOBALFOCUS;
+        description.dwBufferBytes = 22050 * 2 / 2;  // half a second
+        description.lpwfxFormat = &format;
+        if (!directSound || FAILED(directSound->CreateSoundBuffer(&description, buffer_.GetAddressOf(), nullptr))) return;
+        void* bytes = nullptr;
+        DWORD size = 0;
+        if (FAILED(buffer_->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return;
+        auto* samples = static_cast<int16_t*>(bytes);
+        for (DWORD i = 0; i < size / 2; ++i) samples[i] = (i / 50) % 2 ? 26000 : -26000;
+        buffer_->Unlock(bytes, size, nullptr, 0);
+        buffer_->Play(0, 0, DSBPLAY_LOOPING);
+    }
+    ~LoudTone() {
+        if (buffer_) buffer_->Stop();
+    }
+    bool Playing() const {
+        DWORD status = 0;
+        return buffer_ && SUCCEEDED(buffer_->GetStatus(&status)) && (status & DSBSTATUS_PLAYING);
+    }
+
+private:
+    Microsoft::WRL::ComPtr<IDirectSoundBuffer> buffer_;
+};
+
+// A device reset (the screen locked, the display changed) goes through the application's
+// release and restore: the stored volume and mute hold afterwards, on the primary buffer and in
+// what is heard, however often it happens. A muted saver stays silent.
+TEST(Application, StoredVolumeAndMuteHoldThroughDeviceResets) {
+    struct Case {
+        const char* what;
+        DWORD volume, mute;
+        LONG primaryVolume;
+    };
+    const Case cases[] = {{"muted", 100, 1, -10000}, {"seventy", 70, 0, -1500}};
+    gwtest::SoundCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSettingsKey fresh;
+        gwtest::StoreRawValue(gwsettings::kSoundVolumeName, c.volume);
+        gwtest::StoreRawValue(gwsettings::kMuteSoundName, c.mute);
+        AppProbe app;
+        ASSERT_EQ(app.Start(L"Glimmerwick.scr /t"), S_OK);
+        app.ResetAppClock();
+        app.SetUpDrawUnits();
+        ASSERT_FALSE(app.InErrorMode()) << std::hex << app.ErrorCode();
+        SoundSystem& sound = SoundSystem::Current();
+        ASSERT_NE(sound.PrimaryBuffer(), nullptr) << "DirectSound needs the ALSA sink of the test environment";
+        LoudTone tone(sound.DirectSound());
+        ASSERT_TRUE(tone.Playing());
+
+        IDirect3DDevice9* device = app.CurrentDevice();
+        Microsoft::WRL::ComPtr<IDirect3DSwapChain9> chain;
+        ASSERT_EQ(device->GetSwapChain(0, chain.GetAddressOf()), D3D_OK);
+        D3DPRESENT_PARAMETERS params{};
+        ASSERT_EQ(chain->GetPresentParameters(&params), D3D_OK);
+        chain.Reset();
+        for (int reset = 0; reset < 3; ++reset) {
+            SCOPED_TRACE(reset);
+            // As the frame loop brings a unit whose device was lost back.
+            ASSERT_EQ(app.ReleaseDeviceResources(), S_OK);
+            D3DPRESENT_PARAMETERS again = params;
+            ASSERT_EQ(device->Reset(&again), D3D_OK);
+            ForgetDeviceState(device);
+            ASSERT_EQ(app.RestoreDeviceResources(), S_OK);
+            LONG volume = 1;
+            ASSERT_EQ(sound.PrimaryBuffer()->GetVolume(&volume), DS_OK);
+            // 32-bit Wine keeps the primary buffer's volume as a linear gain (-5000 reads back as -5005).
+            EXPECT_NEAR(volume, c.primaryVolume, 10);
+        }
+        if (capture.Configured() && capture.WaitForHeader()) {
+            // What the mixer queued before the last restore reaches the file later.
+            const uint64_t start = capture.WaitBeyond(capture.Size(), capture.ByteRate() * 3 / 4);
+            const uint64_t end = capture.WaitBeyond(start, capture.ByteRate() / 2);
+            const double peak = capture.LevelBetween(start, end).peak;
+            // The tone plays at 0.8 of full scale (the mixer's resampling overshoots its edges by
+            // up to a quarter); -1500 is a factor of 0.18.
+            if (c.mute) {
+                EXPECT_LT(peak, 0.001) << capture.Describe();
+            } else {
+                const double factor = std::pow(10.0, c.primaryVolume / 2000.0);
+                EXPECT_GT(peak, 0.8 * factor * 0.5) << capture.Describe();
+                EXPECT_LT(peak, 0.8 * factor * 1.5) << capture.Describe();
+            }
+        }
+        app.ShutDown();
+        DropQuitMessages();
+    }
 }
 
 TEST(Application, SelectDrawUnitSwitchesToTheUnitsResourceManager) {

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "tests/e2e/RunningProgram.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/WaitLimits.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +121,37 @@ TEST(ControlPanelPreview, OpensInsideTheParentIgnoresInputAndEndsWithIt) {
     const std::optional<DWORD> exitCode = saver.WaitForExit(0);
     ASSERT_TRUE(exitCode);
     EXPECT_EQ(*exitCode, 0u);
+}
+
+// The preview plays the scene without its sound: the default scene's first slide has its rain
+// loop, heard in the test window and full screen, but a user browsing screen savers in the
+// control panel hears nothing.
+TEST(ControlPanelPreview, StaysSilentWhereTheSceneHasSound) {
+    gwtest::SoundCapture capture;
+    if (!capture.Configured()) GTEST_SKIP() << "no ALSA file sink (run through scripts/wine-env.sh)";
+    // The sink writes its file afresh when a program opens the sound device: without one
+    // afterwards nothing was opened at all.
+    DeleteFileW(capture.Path().c_str());
+    PreviewParent parent;
+    ASSERT_TRUE(parent.window());
+    PumpUntil(nullptr, 200);
+    const std::wstring number = std::to_wstring(reinterpret_cast<uintptr_t>(parent.window()));
+    RunningProgram saver(BuiltSaverPath(), L"/p " + number);
+    ASSERT_TRUE(saver.started());
+    HWND child = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (child = SaverChildOf(parent.window())) != nullptr || !saver.Running(); },
+                          kWindowLimitMs));
+    ASSERT_TRUE(child) << "no preview window inside the parent";
+    // Long enough for the scene to load and its rain to start (the test window is heard within
+    // two seconds of showing its scene).
+    PumpUntil(nullptr, gwtest::ScaledLimitMs(8000));
+    ASSERT_TRUE(saver.Running());
+    if (capture.ReadHeader()) {
+        const gwtest::SoundCapture::Level level = capture.LevelBetween(0, capture.Size());
+        EXPECT_LT(level.peak, 0.001) << "the preview was heard: " << capture.Describe();
+    }
+    parent.Destroy();
+    ASSERT_TRUE(PumpUntil([&] { return !saver.Running(); }, kExitLimitMs)) << "the saver outlived its preview window";
 }
 
 }  // namespace

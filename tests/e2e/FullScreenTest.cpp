@@ -115,19 +115,37 @@ TEST(FullScreenPointer, EndsOnTheSixthDistinctPositionNotOnRepeats) {
     EXPECT_EQ(*exitCode, 0u);
 }
 
-TEST(FullScreenKey, EndsOnAKeyPress) {
-    FullScreenSaver saver(POINT{640, 512});
-    ExpectCoversTheScreen(saver);
-    if (HasFatalFailure()) return;
+// Every key ends the saver, the system keys too: Alt and F10 reach the window as system keys
+// (WM_SYSKEYDOWN), and Alt+F4 would otherwise become a close command, which the full-screen
+// saver refuses.
+TEST(FullScreenKey, EndsOnAnyKeyPressSystemKeysIncluded) {
+    const std::vector<std::vector<WORD>> presses = {{'G'}, {VK_MENU}, {VK_F10}, {VK_MENU, VK_F4}};
+    for (const std::vector<WORD>& keys : presses) {
+        SCOPED_TRACE(keys.back());
+        FullScreenSaver saver(POINT{640, 512});
+        ExpectCoversTheScreen(saver);
+        if (HasFatalFailure()) return;
 
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = 'G';
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
-    const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
-    ASSERT_TRUE(exitCode) << "the key press did not end the saver";
-    EXPECT_EQ(*exitCode, 0u);
+        // Held in order, released in reverse.
+        std::vector<INPUT> input;
+        for (WORD key : keys) {
+            INPUT down{};
+            down.type = INPUT_KEYBOARD;
+            down.ki.wVk = key;
+            input.push_back(down);
+        }
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+            INPUT up{};
+            up.type = INPUT_KEYBOARD;
+            up.ki.wVk = *key;
+            up.ki.dwFlags = KEYEVENTF_KEYUP;
+            input.push_back(up);
+        }
+        ASSERT_EQ(SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)), input.size());
+        const std::optional<DWORD> exitCode = saver.Program().WaitForExit();
+        ASSERT_TRUE(exitCode) << "the key press did not end the saver";
+        EXPECT_EQ(*exitCode, 0u);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ TEST(WaterEffectsValues, WavesFrequencyAmplitudeAndTime) {
     RunClock(waves, 1.0f);
     EXPECT_NEAR(waves.ComputeValues(1.0f).time, 2.0f, 1e-3f);  // speed 25: 2 per second
     RunClock(waves, 2.0f);
+    // The clock ran on from 1 to 2 (each frame counts fully): 2 more.
+    EXPECT_NEAR(waves.ComputeValues(1.0f).time, 4.0f, 1e-3f);
     // A wavelength of 0 still has the offset: the frequency stays finite.
     waves.Wavelength().Set(0);
     EXPECT_FLOAT_EQ(waves.ComputeValues(1.0f).frequency, 1000.0f);
@@ -124,16 +126,27 @@ TEST(WaterEffectsValues, LightPulsesBlinksAndFlickers) {
 TEST(WaterEffectsValues, WaterValues) {
     DS_WaterFX water;
     auto v = water.ComputeValues();
-    // Direction 40 by default; 0 and 90 below.
+    // Direction 40 by default (not symmetric: swapped or mirrored components show); the wave
+    // vector turns by the direction itself, not by 360 minus it as the waves' does.
+    const float c40 = std::cos(40.0f * 3.1415927f / 180.0f), s40 = std::sin(40.0f * 3.1415927f / 180.0f);
+    EXPECT_NEAR(v.direction1[0], -c40 * 0.5f / 0.011f, 1e-3f);
+    EXPECT_NEAR(v.direction1[1], -s40 * 0.5f / 0.011f, 1e-3f);
+    EXPECT_NEAR(v.direction2[0], -c40 * 0.5f * 0.005f, 1e-7f);
+    EXPECT_NEAR(v.direction2[1], -s40 * 0.5f * 0.005f, 1e-7f);
+    EXPECT_FLOAT_EQ(v.shadows, 0.0f);
+    EXPECT_FLOAT_EQ(v.time, 0.0f);
     water.Direction().Set(0);
     v = water.ComputeValues();
     EXPECT_NEAR(v.direction1[0], -0.5f / 0.011f, 1e-3f);
     EXPECT_NEAR(v.direction1[1], 0.0f, 1e-4f);
     EXPECT_NEAR(v.direction2[0], -0.5f * 0.005f, 1e-7f);
+    EXPECT_NEAR(v.direction2[1], 0.0f, 1e-7f);
     water.Direction().Set(90);
     v = water.ComputeValues();
     EXPECT_NEAR(v.direction1[0], 0.0f, 1e-3f);
     EXPECT_NEAR(v.direction1[1], -0.5f / 0.011f, 1e-3f);
+    EXPECT_NEAR(v.direction2[0], 0.0f, 1e-7f);
+    EXPECT_NEAR(v.direction2[1], -0.5f * 0.005f, 1e-7f);
     // Light height 0: the half vector (1, 2, 0) / √5.
     EXPECT_NEAR(v.vhalf[0], 1 / std::sqrt(5.0f), 1e-6f);
     EXPECT_NEAR(v.vhalf[1], 2 / std::sqrt(5.0f), 1e-6f);
@@ -142,8 +155,13 @@ TEST(WaterEffectsValues, WaterValues) {
     const float k = 999.0f;
     EXPECT_NEAR(v.p1[0], -0.998f, 1e-6f);
     EXPECT_FLOAT_EQ(v.p1[1], -1.0f);
+    EXPECT_NEAR(v.p1[2], -0.998f, 1e-6f);
+    EXPECT_FLOAT_EQ(v.p2[0], 1.0f);
     EXPECT_NEAR(v.p2[1], (std::sqrt(k) + k) / (k - 1), 1e-3f);
-    EXPECT_FLOAT_EQ(v.color[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.p2[2], 1.0f);
+    EXPECT_FLOAT_EQ(v.color[0], 1.0f);  // white by default
+    EXPECT_FLOAT_EQ(v.color[1], 1.0f);
+    EXPECT_FLOAT_EQ(v.color[2], 1.0f);
     water.Colour().Set(0x00FF8000);  // 0x00BBGGRR: blue 255, green 128, red 0
     v = water.ComputeValues();
     EXPECT_FLOAT_EQ(v.color[0], 0.0f);

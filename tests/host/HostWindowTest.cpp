@@ -90,6 +90,11 @@ std::vector<Input> operator+(std::vector<Input> a, const std::vector<Input>& b) 
 }
 
 const Input kKey{WM_KEYDOWN, VK_SPACE, 0};
+// System keys as Windows sends them: Alt alone, F10 (the menu key) without Alt, F4 with Alt
+// held (bit 29 of the key data is the Alt state).
+const Input kAlt{WM_SYSKEYDOWN, VK_MENU, 0x20380001};
+const Input kF10{WM_SYSKEYDOWN, VK_F10, 0x00440001};
+const Input kAltF4{WM_SYSKEYDOWN, VK_F4, 0x203E0001};
 const Input kLeftClick{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)};
 const Input kRightClick{WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10)};
 const Input kMiddleClick{WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(10, 10)};
@@ -133,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"FullScreenSignedCoordinates", 's',
                 std::vector<Input>{Move(-2, 5), {WM_MOUSEMOVE, 0, MAKELPARAM(65534, 5)}} + Moves(4, 30), false},
         EndCase{"FullScreenKey", 's', {kKey}, true},
+        EndCase{"FullScreenAlt", 's', {kAlt}, true},
+        EndCase{"FullScreenF10", 's', {kF10}, true},
+        EndCase{"FullScreenAltF4", 's', {kAltF4}, true},
         EndCase{"FullScreenLeftClick", 's', {kLeftClick}, true},
         EndCase{"FullScreenRightClick", 's', {kRightClick}, true},
         EndCase{"FullScreenMiddleClick", 's', {kMiddleClick}, true},
@@ -142,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"FullScreenOtherPowerNotices", 's', {kResume, kPowerStatus, kPowerSetting}, false},
         EndCase{"FullScreenEndsOnce", 's', {kKey, kKey, kLeftClick, kSuspend}, true},
         EndCase{"TestWindowIgnoresInput", 't',
-                std::vector<Input>{kKey, kLeftClick, kRightClick, kMiddleClick, kDeactivated} + Moves(12), false},
+                std::vector<Input>{kKey, kAlt, kF10, kLeftClick, kRightClick, kMiddleClick, kDeactivated} + Moves(12), false},
         EndCase{"TestWindowSuspend", 't', {kSuspend}, true},
         EndCase{"TestWindowOtherPowerNotices", 't', {kResume, kPowerStatus, kPowerSetting}, false},
         EndCase{"PreviewIgnoresInput", 'p',
-                std::vector<Input>{kKey, kLeftClick, kRightClick, kMiddleClick, kDeactivated} + Moves(12), false},
+                std::vector<Input>{kKey, kAlt, kF10, kAltF4, kLeftClick, kRightClick, kMiddleClick, kDeactivated} + Moves(12), false},
         EndCase{"PreviewIgnoresSuspend", 'p', {kSuspend}, false}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 

@@ -2,6 +2,8 @@
 // and the ball drawn on a real device.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -240,6 +242,77 @@ TEST_F(GlassBallOnDevice, TheLensBendsTheSlideObjectsIncluded) {
     const int centreWidth = edges[middle] - edges[middle - 1];
     const int rimWidth = edges[1] - edges[0];
     EXPECT_GT(centreWidth, rimWidth + 4) << "centre " << centreWidth << ", rim " << rimWidth;
+}
+
+// An outer picture placed by the picture position, including pictures whose proportions differ
+// from the screen's: the scene view places it, its zoom stretching the fitted quad (Stretch),
+// growing it evenly until it covers the screen (Fill) or leaving it with bars (Fit); the ball's
+// fitted fractions come from the fitted quad scaled by that zoom, so they do not change with the
+// position. Expected values worked out by hand on the 800 x 600 screen.
+TEST_F(GlassBallOnDevice, TheOuterPictureFollowsThePicturePosition) {
+    // Quarters of the outer picture: top left red, top right green, bottom left blue, bottom
+    // right yellow.
+    const auto quarters = [](UINT width, UINT height) {
+        return [width, height](UINT x, UINT y) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            return bottom ? (right ? 0xFFE0E020u : 0xFF2020E0u) : (right ? 0xFF20E020u : 0xFFE02020u);
+        };
+    };
+    const LinkKey slide = Embed(L"C:\\pictures\\slide.png", 400, 300, [](UINT, UINT) { return 0xFF808080u; });
+    const LinkKey tall = Embed(L"C:\\pictures\\tall.png", 300, 600, quarters(300, 600));
+    const LinkKey wide = Embed(L"C:\\pictures\\wide.png", 800, 300, quarters(800, 300));
+    struct Case {
+        const wchar_t* name;
+        LinkKey outer;
+        int32_t position;
+        float left, top, right, bottom;  // the outer quad
+        float fittedX, fittedY;
+        uint32_t topLeft, bottomRight;  // the screen's corner pixels
+        int ballWidth;                  // of the slide along the middle row
+    };
+    constexpr uint32_t kBar = 0xFF000000u, kSlide = 0xFF808080u, kRed = 0xFFE02020u, kYellow = 0xFFE0E020u;
+    const Case cases[] = {
+        // 300 x 600 fits as 250..550 across; Fill zooms by 800 / 300 about the centre, Stretch
+        // across only, and the ball (as tall as the fitted picture) grows with that zoom.
+        {L"tall_fit", tall, kFit, 250, 0, 550, 600, 300.0f / 802.0f, 600.0f / 602.0f, kBar, kBar, 300},
+        {L"tall_fill", tall, kFill, 0, -500, 800, 1100, 800.0f / 2134.0f, 1600.0f / 1602.0f, kSlide, kSlide, 800},
+        {L"tall_stretch", tall, kStretch, 0, 0, 800, 600, 800.0f / 2134.0f, 600.0f / 602.0f, kSlide, kSlide, 800},
+        // 800 x 300 fits as 150..450 down with a ball 300 across; Fill zooms both by 2.
+        {L"wide_fit", wide, kFit, 0, 150, 800, 450, 800.0f / 802.0f, 300.0f / 602.0f, kBar, kBar, 306},
+        {L"wide_fill", wide, kFill, -400, 0, 1200, 600, 1600.0f / 1602.0f, 600.0f / 1202.0f, kRed, kYellow, 612},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        auto ball = std::make_unique<DS_GlassBallLight>();
+        ball->ShowShading1().Set(0);
+        ball->ShowShading2().Set(0);
+        ball->Motion().Set(DS_GlassBallLight::kStill);
+        ball->OuterMode().Set(1);
+        ball->OuterPicture().Assign(c.outer);
+        Activate(*ball, slide, c.position);
+        const ScreenQuad& q = ball->OuterQuad();
+        EXPECT_NEAR(q.Left(), c.left, 0.5f);
+        EXPECT_NEAR(q.Top(), c.top, 0.5f);
+        EXPECT_NEAR(q.Right(), c.right, 0.5f);
+        EXPECT_NEAR(q.Bottom(), c.bottom, 0.5f);
+        EXPECT_NEAR(ball->FittedX(), c.fittedX, 1e-3f);
+        EXPECT_NEAR(ball->FittedY(), c.fittedY, 1e-3f);
+        const auto pixels = DrawFrame(*ball, {}, std::wstring(L"glassball_outer_") + c.name + L".png");
+        // The ball sits in the fitted outer picture and zooms with it: the slide's grey run
+        // along the middle row is the ball's width (in Fit cut by the bars), the screen's corners
+        // show the bars, the outer picture's corners or, where the zoomed ball covers the whole
+        // screen, the slide.
+        EXPECT_TRUE(gwtest::ColorNear(Pixel(pixels, 3, 3), c.topLeft, 24));
+        EXPECT_TRUE(gwtest::ColorNear(Pixel(pixels, 796, 596), c.bottomRight, 24));
+        int grey = 0;
+        for (UINT x = 0; x < kWidth; ++x) grey += gwtest::ColorNear(Pixel(pixels, x, 300), 0xFF808080u, 30);
+        EXPECT_NEAR(grey, c.ballWidth, 12);
+        if (c.position == kFit) {
+            // Inside the fitted picture, off the ball: its own corner colour.
+            const UINT x = c.left > 0.0f ? 256 : 6, y = c.top > 0.0f ? 156 : 6;
+            EXPECT_TRUE(gwtest::ColorNear(Pixel(pixels, x, y), 0xFFE02020u, 24));
+        }
+    }
 }
 
 TEST_F(GlassBallOnDevice, PlainModeDrawsLikeAPlainLayer) {

@@ -26,6 +26,8 @@ using layertest::BandedPng;
 using layertest::EmbedPicture;
 using layertest::Test_MirrorConstructor;
 using layertest::Test_MirrorObject;
+using layertest::Test_RectObject;
+using Microsoft::WRL::ComPtr;
 using layertest::Test_RectConstructor;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
@@ -359,6 +361,15 @@ TEST_F(LayerOnDevice, ObjectsAreDrawnFromTheLastToTheFirst) {
     const auto pixels = DrawFrame(*layer, objects, L"layer_order.png");
     EXPECT_FALSE(layer->Offscreen());
     ExpectPixels(pixels, {{150, 150, kRed}, {250, 250, kRed}, {350, 350, kGreen}, {50, 50, kDark}, {700, 500, kLight}});
+    // No object reads the scene: the layer never switched to an off-screen target, every
+    // object was drawn straight into the back buffer.
+    ComPtr<IDirect3DSurface9> backBuffer;
+    ASSERT_EQ(Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.GetAddressOf()), D3D_OK);
+    for (const auto& object : objects) {
+        const auto& rect = dynamic_cast<const Test_RectObject&>(*object);
+        ASSERT_EQ(rect.drawnInto.size(), 1u);
+        EXPECT_EQ(rect.drawnInto[0], backBuffer.Get()) << "drawn into an off-screen target";
+    }
 }
 
 struct HandOverCase {
@@ -415,6 +426,24 @@ TEST_F(LayerOnDevice, SceneTextureHandsOverWhatWasDrawnBefore) {
         if (read.size() == 2) {
             EXPECT_NE(read[0], read[1]);
         }
+        // The objects drawn before the last reader went off-screen, the ones after it onto the
+        // back buffer (objects are drawn from the last to the first).
+        ComPtr<IDirect3DSurface9> backBuffer;
+        ASSERT_EQ(Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.GetAddressOf()), D3D_OK);
+        size_t firstReader = c.objects.size();
+        for (size_t i = 0; i < c.objects.size(); ++i)
+            if (c.objects[i] == 'M' && firstReader == c.objects.size()) firstReader = i;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            auto* rect = dynamic_cast<const Test_RectObject*>(objects[i].get());
+            if (!rect) continue;
+            SCOPED_TRACE(c.objects[i]);
+            ASSERT_EQ(rect->drawnInto.size(), 1u);
+            if (i < firstReader) {
+                EXPECT_EQ(rect->drawnInto[0], backBuffer.Get()) << "drawn after the last reader: on the back buffer";
+            } else {
+                EXPECT_NE(rect->drawnInto[0], backBuffer.Get()) << "drawn before a reader: off-screen";
+            }
+        }
         // After the frame the scene texture is the picture again.
         EXPECT_EQ(layer->GetSceneTexture(), layer->PictureRecord().texture.Get());
     }
@@ -462,6 +491,22 @@ TEST_F(LayerOnDevice, SpriteArraysBlendByTheirBlendValueAndOverlay) {
         // overlay additive.
         {"additive overlay", 1, true, 0x9F9F20},
     };
+    // A count beyond the array's sprites draws all of them, also one whose double wraps.
+    for (UINT drawn : {3u, 0x80000001u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(drawn);
+        auto layer = MakeLayer(grey, kFit);
+        SpriteArrayDraw draw;
+        draw.mesh = &sprites;
+        draw.picture = red.Get();
+        draw.drawnSprites = drawn;
+        ASSERT_TRUE(SUCCEEDED(Device()->BeginScene()));
+        layer->BeginDraw(false);
+        layer->DrawSpriteArray(draw);
+        layer->EndDraw(false);
+        Device()->EndScene();
+        // Both sprites: the second alone covers (100, 100) and (700, 500).
+        ExpectPixels(device_.ReadBackBuffer(), {{100, 100, 0x9F2020}, {700, 500, 0x9F2020}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto layer = MakeLayer(grey, kFit);

@@ -121,11 +121,16 @@ public:
         device->SetTexture(0, white_.Get());
         renderer.DrawSpritesWithEffect(sprites_, nullptr, 2, 1.0f);
         ++draws;
+        // Where it was drawn: the back buffer or an off-screen target.
+        ComPtr<IDirect3DSurface9> target;
+        device->GetRenderTarget(0, target.GetAddressOf());
+        drawnInto.push_back(target.Get());
     }
     void AdvanceFrame(float localTime) override { lastLocalTime = localTime; }
 
     int draws = 0;
     float lastLocalTime = -1.0f;
+    std::vector<IDirect3DSurface9*> drawnInto;  // render target 0 of every draw; not owned: compared only
 
 private:
     ComPtr<IDirect3DTexture9> white_;

@@ -302,6 +302,31 @@ TEST_F(LakeOnDevice, TintLiesOverTheLakeAndRipplesMoveWithTime) {
     EXPECT_GT(lakeChanged, 500u);
 }
 
+// The band above the horizon fades in towards the horizon: clear at its top, as strong as the
+// tint at the lake's top edge right below it, so that the tint has no hard edge there.
+TEST_F(LakeOnDevice, TheBandAboveTheHorizonFadesInTowardsIt) {
+    const LinkKey picture = Embed(L"C:\\pictures\\grey.png", 400, 300, [](UINT, UINT) { return 0xFF808080u; });
+    FakeLake2D lake;
+    lake.TintColour().Set(0x0000FF);  // red, as 0x00BBGGRR
+    lake.TintOpacity().Set(100);      // 0.8 at the bottom of the lake
+    lake.TintFade().Set(0);           // and 0.8 at the horizon: the band's strongest alpha
+    lake.HorizonBand().Set(40);       // 40 picture rows: screen rows 295 to 375 above the horizon
+    StoreBumpMap(lake, Flat);
+    Activate(lake, picture);
+    ASSERT_EQ(lake.BandQuad().VertexCount(), 4u);
+    const auto pixels = DrawFrame(lake, {}, L"lake_horizon_band.png");
+    // Red rises from the band's top to the horizon, row by row; above the band the picture.
+    EXPECT_TRUE(gwtest::ColorNear(Pixel(pixels, 400, 280), 0xFF808080u, 6));
+    const int nearTop = gwtest::Red(Pixel(pixels, 400, 298));
+    const int middle = gwtest::Red(Pixel(pixels, 400, 335));
+    const int nearHorizon = gwtest::Red(Pixel(pixels, 400, 372));
+    EXPECT_LT(nearTop, 0x80 + 12) << "the band's top is clear";
+    EXPECT_GT(middle, nearTop + 20);
+    EXPECT_GT(nearHorizon, middle + 20);
+    EXPECT_GT(nearHorizon, 200) << "at the horizon the band is as strong as the tint below it";
+    EXPECT_LT(gwtest::Green(Pixel(pixels, 400, 372)), 0x80 - 40);
+}
+
 TEST_F(LakeOnDevice, ObjectsDrawOverTheLakeAndAResetKeepsItDrawing) {
     const LinkKey picture = Embed(L"C:\\pictures\\bands.png", 400, 300, ThreeBands);
     FakeLake2D lake;

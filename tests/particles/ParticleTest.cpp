@@ -9,7 +9,9 @@
 #include "particles/FlowConstructor.h"
 #include "particles/Particle.h"
 #include "particles/ParticleSpriteArray.h"
+#include "platform/CurrentDevice.h"
 #include "scene/LayerMetrics.h"
+#include "tests/support/TestDevice.h"
 
 namespace {
 
@@ -220,22 +222,37 @@ TEST_F(ParticleArray, CountGrowsTheListAndNeverShrinksIt) {
     for (int k = 0; k < 8; ++k) EXPECT_GT(array.Particles()[k].centre.y, 0.0f) << "all records keep moving";
 }
 
-TEST_F(ParticleArray, CountsNoMemoryCanHoldLeaveTheListAsItWas) {
+// A count above the ceiling (just above it, one whose third byte was damaged, 0x00000001 ->
+// 0x00240001, the absurd counts of a damaged document, the largest) draws as many as the array
+// keeps: the list grows to the ceiling, buffers for that many sprites are made on the device and
+// written, and what the list had stays. A sane count afterwards is a count as usual.
+TEST_F(ParticleArray, CountsAboveTheCeilingDrawAsManyAsTheArrayKeeps) {
+    gwtest::TestDevice test(64, 64);
+    ASSERT_TRUE(test.ok());
+    SetCurrentDevice(test.device());
     CountingSystem system;
     system.Count().Set(5);
-    ParticleGeomArray array(system);
-    ASSERT_EQ(array.Particles().size(), 5u);
-    // Just above the ceiling, a count whose third byte was damaged (0x00000001 -> 0x00240001),
-    // the absurd counts of a damaged document, and the largest.
-    for (unsigned int count : {ParticleGeomArray::kMaxParticles + 1, 0x00240001u, 4000000000u, 0xFFFFFFFFu}) {
-        system.Count().Set(count);
-        EXPECT_EQ(array.Particles().size(), 5u) << count;
-        EXPECT_EQ(system.inits, 5) << count;
-        EXPECT_FALSE(array.WriteVertices()) << count;
-        array.UpdateParticles(0.1f);
+    {
+        ParticleGeomArray array(system);
+        ASSERT_EQ(array.SpriteCount(), 5u);
+        ASSERT_TRUE(array.WriteVertices());
+        const float firstX = array.Particles()[0].centre.x;
+        for (unsigned int count : {ParticleGeomArray::kMaxParticles + 1, 0x00240001u, 4000000000u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(count);
+            system.Count().Set(count);
+            EXPECT_EQ(array.Particles().size(), ParticleGeomArray::kMaxParticles);
+            EXPECT_EQ(system.inits, static_cast<int>(ParticleGeomArray::kMaxParticles));
+            EXPECT_EQ(array.Particles()[0].centre.x, firstX) << "the records it had stay";
+            EXPECT_EQ(array.SpriteCount(), ParticleGeomArray::kMaxParticles);
+            EXPECT_EQ(array.IndexPrimitiveCount(), 2 * ParticleGeomArray::kMaxParticles);
+            EXPECT_TRUE(array.WriteVertices());
+        }
+        system.Count().Set(7);  // a sane count afterwards: its own buffers, the list kept
+        EXPECT_EQ(array.SpriteCount(), 7u);
+        EXPECT_EQ(array.Particles().size(), ParticleGeomArray::kMaxParticles);
+        EXPECT_TRUE(array.WriteVertices());
     }
-    system.Count().Set(7);  // a sane count afterwards grows the list as usual
-    EXPECT_EQ(array.Particles().size(), 7u);
+    SetCurrentDevice(nullptr);
 }
 
 // The ceiling itself is a count like any other: the whole list, every record initialised, in

@@ -192,7 +192,9 @@ TEST_F(SpritesOnLayer, FadingFlowDrawsItsShareOfSpritesWithScaledAlpha) {
         std::unique_ptr<DS_ABObj> object = flow.CreateRenderObject();
         auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
         ASSERT_TRUE(sprites);
-        ASSERT_EQ(sprites->Particles().size(), c.count);
+        const unsigned int held = std::min(c.count, ParticleGeomArray::kMaxParticles);
+        ASSERT_EQ(sprites->Particles().size(), held);
+        ASSERT_EQ(sprites->SpriteCount(), held);
         // A row of still sprites, 35 pixels apart.
         for (unsigned int k = 0; k < c.count; ++k) {
             sprites->Particles()[k].centre = D3DXVECTOR3(30.0f + 35.0f * static_cast<float>(k), 150.0f, 0.0f);
@@ -327,8 +329,9 @@ TEST_F(SpritesOnLayer, OldestFlowPicturesLandInTheManagerOfTheDocumentBeingLoade
 // Flows far beyond what 16-bit indices reach draw every particle the count asks for, whatever
 // index limits the device has: with the device's own limits (slices as large as the vertex ring
 // takes where the device takes 32-bit indices), with 16-bit indices only (slices of 16384 sprites) and with a small triangle
-// limit. The particles at both sides of every slice boundary and the last one are moved onto
-// a grid of spots; every other one lies far outside the picture.
+// limit; a count beyond what the array keeps draws as many as it keeps. The particles at both
+// sides of every slice boundary and the last one are moved onto a grid of spots; every other
+// one lies far outside the picture.
 TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
     struct Case {
         unsigned int count;
@@ -337,8 +340,8 @@ TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
         const wchar_t* picture;
     };
     const Case cases[] = {
-        {100000, true, {}, L"flow-100000.png"},
-        {100000, false, {0xFFFF, 0xFFFFF}, L"flow-100000-16bit.png"},
+        {ParticleGeomArray::kMaxParticles, true, {}, L"flow-ceiling.png"},
+        {ParticleGeomArray::kMaxParticles, false, {0xFFFF, 0xFFFFF}, L"flow-ceiling-16bit.png"},
         {1000000, true, {}, L"flow-1000000.png"},
         {20000, false, {0xFFFFFF, 2 * 4000}, L"flow-20000-triangle-limit.png"},
     };
@@ -353,24 +356,26 @@ TEST_F(SpritesOnLayer, LargeFlowsDrawTheirParticlesInEverySlice) {
         std::unique_ptr<DS_ABObj> object = flow.CreateRenderObject();
         auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
         ASSERT_TRUE(sprites);
-        ASSERT_EQ(sprites->Particles().size(), c.count);
+        const unsigned int held = std::min(c.count, ParticleGeomArray::kMaxParticles);
+        ASSERT_EQ(sprites->Particles().size(), held);
+        ASSERT_EQ(sprites->SpriteCount(), held);
         object->Advance(0.05f);
         const auto& system = static_cast<const DS_FlowConstructor&>(object->Constructor());
         ASSERT_EQ(system.DrawnCount(), c.count);
         if (c.ownLimits) {
-            EXPECT_EQ(sprites->SpritesPerDraw(), std::min({c.count, IndexedDrawLimits::Of(device_.device()).SpritesPerDraw(),
+            EXPECT_EQ(sprites->SpritesPerDraw(), std::min({held, IndexedDrawLimits::Of(device_.device()).SpritesPerDraw(),
                                                            DS_IndexedMesh<DX_V::PCT>::kSpritesPerRing}));
         } else {
-            ASSERT_EQ(sprites->CreateSprites(device_.device(), c.count, c.limits), S_OK);
+            ASSERT_EQ(sprites->CreateSprites(device_.device(), held, c.limits), S_OK);
         }
         const UINT perDraw = sprites->SpritesPerDraw();
         EXPECT_EQ(sprites->IndexFormat(), perDraw > 16384 ? D3DFMT_INDEX32 : D3DFMT_INDEX16);
         std::vector<UINT> shown = {0};
-        for (UINT b = perDraw; b < c.count; b += perDraw) {
+        for (UINT b = perDraw; b < held; b += perDraw) {
             shown.push_back(b - 1);
             shown.push_back(b);
         }
-        shown.push_back(c.count - 1);
+        shown.push_back(held - 1);
         ASSERT_LE(shown.size(), 60u);
         for (DS_Particle& particle : sprites->Particles()) particle.centre = D3DXVECTOR3(-5000.0f, -5000.0f, 0.0f);
         for (size_t i = 0; i < shown.size(); ++i) {

@@ -83,6 +83,26 @@ TEST_F(Capture, MutedPrimaryBufferSilencesPlayingSounds) {
     sound->SetActive(false);
 }
 
+// Every form sox writes that the reader takes is heard: 8-, 16-, 24- and 32-bit PCM, plain
+// and extensible, and floating point (a sine at half of full scale).
+TEST_F(Capture, FilesWrittenBySoxAreHeardInEveryForm) {
+    SCOPED_TRACE(capture_.Describe());
+    for (const char* file : {"pcm8.wav", "pcm16_stereo.wav", "pcm24.wav", "pcm32.wav", "extensible24.wav",
+                             "extensible32_stereo.wav", "float32.wav"}) {
+        SCOPED_TRACE(file);
+        auto sound = SoundFor(*ConstructorFor(SoxFile(file)));
+        ASSERT_TRUE(sound);
+        ASSERT_TRUE(WavOf(*sound).Buffer()) << "DirectSound refused every form of the format";
+        sound->SetActive(true);
+        sound->Advance(0.03f);
+        const double peak = PeakOfNextSecond();
+        EXPECT_GT(peak, 0.3) << "the sine is heard";
+        EXPECT_LT(peak, 0.75);
+        sound->SetActive(false);
+        EXPECT_LT(PeakOfNextSecond(), 0.01);
+    }
+}
+
 // A file from the wild with every sloppiness the reader forgives at once (wrong byte rate and
 // block align, a RIFF length past the end, an unknown chunk and a pad byte after the data) is
 // heard like the clean one; a file the reader refuses (floating-point samples) stays silent and

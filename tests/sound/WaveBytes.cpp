@@ -1,5 +1,8 @@
 #include "WaveBytes.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <windows.h>
 
 #include <cmath>
@@ -68,6 +71,11 @@ Bytes SquareWave(uint32_t rate, uint16_t channels, float seconds, float frequenc
         for (uint16_t c = 0; c < channels; ++c) Put16(bytes, (i * channels + c) * 2, static_cast<uint16_t>(value));
     }
     return bytes;
+}
+
+Bytes SoxFile(const std::string& name) {
+    std::ifstream file(std::string(GW_SOUNDS_DIR) + "/" + name, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace soundtest

@@ -38,6 +38,9 @@ Bytes MakeWave(const WaveFormat& format, const Bytes& samples);
 // A square wave of 16-bit samples at full scale × level on every channel.
 Bytes SquareWave(uint32_t rate, uint16_t channels, float seconds, float frequency, float level);
 
+// A WAV file of tests/fixtures/sounds (written by sox); empty when it cannot be read.
+Bytes SoxFile(const std::string& name);
+
 void Put16(Bytes& bytes, size_t at, uint16_t value);
 void Put32(Bytes& bytes, size_t at, uint32_t value);
 

@@ -47,6 +47,85 @@ TEST(WaveData, PlainPcmFilesGiveTheirFormatAndSamples) {
 }
 
 // A 16-byte 'fmt ' chunk has no cbSize; the two bytes after it belong to the next chunk.
+// Files as another program writes them (sox), plain and in the extensible form that recorders
+// and editors use for more than 16 bits or more than two channels: the whole format chunk is
+// read, the samples are those of the data chunk, and DirectSound is offered the file's own form
+// first.
+TEST(WaveData, FilesWrittenBySoxInEveryPlayableForm) {
+    struct Case {
+        const char* file;
+        uint16_t tag, channels, bits, validBits;
+        bool floatSamples;
+        size_t dataBytes;  // 0.3 s at 22050 Hz
+    };
+    const Case cases[] = {
+        {"pcm8.wav", WAVE_FORMAT_PCM, 1, 8, 8, false, 6615},
+        {"pcm16_stereo.wav", WAVE_FORMAT_PCM, 2, 16, 16, false, 6615 * 4},
+        {"pcm24.wav", WAVE_FORMAT_PCM, 1, 24, 24, false, 6615 * 3},
+        {"pcm32.wav", WAVE_FORMAT_PCM, 1, 32, 32, false, 6615 * 4},
+        {"extensible24.wav", WAVE_FORMAT_EXTENSIBLE, 1, 24, 24, false, 6615 * 3},
+        {"extensible32_stereo.wav", WAVE_FORMAT_EXTENSIBLE, 2, 32, 32, false, 6615 * 8},
+        {"float32.wav", 3, 1, 32, 32, true, 6615 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes bytes = SoxFile(c.file);
+        ASSERT_FALSE(bytes.empty());
+        GuardedBytes guarded(bytes);
+        const WaveReading reading = ReadWave(guarded.data(), guarded.size());
+        ASSERT_TRUE(reading.wave.has_value()) << reading.problem;
+        const WaveData& wave = *reading.wave;
+        EXPECT_EQ(wave.format.wFormatTag, c.tag);
+        EXPECT_EQ(wave.format.nChannels, c.channels);
+        EXPECT_EQ(wave.format.nSamplesPerSec, 22050u);
+        EXPECT_EQ(wave.format.wBitsPerSample, c.bits);
+        EXPECT_EQ(wave.format.nBlockAlign, c.channels * c.bits / 8);
+        EXPECT_EQ(wave.format.nAvgBytesPerSec, 22050u * c.channels * c.bits / 8);
+        EXPECT_EQ(wave.validBits, c.validBits);
+        EXPECT_EQ(wave.floatSamples, c.floatSamples);
+        EXPECT_EQ(wave.samples.size(), c.dataBytes);
+        const auto formats = DirectSoundFormats(wave);
+        ASSERT_EQ(formats.size(), 2u);
+        EXPECT_EQ(formats[0].Format.wFormatTag, c.tag);
+        EXPECT_EQ(formats[0].Format.cbSize, c.tag == WAVE_FORMAT_EXTENSIBLE ? 22 : 0);
+        const WAVEFORMATEXTENSIBLE& extensible = formats[c.tag == WAVE_FORMAT_EXTENSIBLE ? 0 : 1];
+        EXPECT_EQ(extensible.Format.wFormatTag, WAVE_FORMAT_EXTENSIBLE);
+        EXPECT_EQ(extensible.Samples.wValidBitsPerSample, c.validBits);
+        EXPECT_EQ(extensible.SubFormat.Data1, c.floatSamples ? 3u : 1u);
+        EXPECT_EQ(extensible.dwChannelMask, c.channels == 1 ? 0x4u : 0x3u);
+    }
+    // The first samples as sox wrote them: the 24-bit ones (little-endian, three bytes each)
+    // start at the data chunk, in both forms alike.
+    const auto plain = ParseWave(SoxFile("pcm24.wav").data(), SoxFile("pcm24.wav").size());
+    const auto extensible = ParseWave(SoxFile("extensible24.wav").data(), SoxFile("extensible24.wav").size());
+    ASSERT_TRUE(plain && extensible);
+    EXPECT_EQ(plain->samples, extensible->samples);
+}
+
+// A compressed file, and an extensible one whose sub-format is compressed or whose format chunk
+// lacks the extension, are refused with their format named.
+TEST(WaveData, CompressedFormatsAreRefusedNamingTheirFormat) {
+    const Bytes adpcm = SoxFile("ima_adpcm.wav");
+    ASSERT_FALSE(adpcm.empty());
+    WaveReading reading = ReadWave(adpcm.data(), adpcm.size());
+    EXPECT_FALSE(reading.wave);
+    EXPECT_NE(reading.problem.find("format 0x0011 (IMA ADPCM), 4 bits, 1 channel, 22050 Hz"), std::string::npos)
+        << reading.problem;
+
+    Bytes mp3 = SoxFile("extensible24.wav");
+    ASSERT_GE(mp3.size(), 60u);
+    Put16(mp3, 44, 0x55);  // the sub-format's tag: MPEG layer 3
+    reading = ReadWave(mp3.data(), mp3.size());
+    EXPECT_FALSE(reading.wave);
+    EXPECT_NE(reading.problem.find("0x0055 (MPEG layer 3)"), std::string::npos) << reading.problem;
+
+    Bytes cut = SoxFile("extensible24.wav");
+    Put32(cut, kFmtSizeAt, 18);  // the extension's 22 bytes now lie outside the chunk
+    Put16(cut, 36, 0);
+    reading = ReadWave(cut.data(), cut.size());
+    EXPECT_FALSE(reading.wave);
+}
+
 TEST(WaveData, ShortFormatChunkDoesNotBorrowTheNextChunk) {
     const auto wave = ParseGuarded(MakeWave({1, 2, 8000, 16, 16}, kSamples));
     ASSERT_TRUE(wave.has_value());

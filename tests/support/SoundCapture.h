@@ -16,6 +16,8 @@ public:
     SoundCapture();
 
     bool Configured() const { return !path_.empty(); }
+    // The sink's file as a Windows path.
+    const std::wstring& Path() const { return path_; }
     uint64_t Size() const;
     // Reads the format and where the samples start; false while the sink has not written them.
     bool ReadHeader();

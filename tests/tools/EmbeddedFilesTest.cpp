@@ -44,7 +44,27 @@ Bytes CommonResource(int32_t id) {
     return gwpack::ResourceModule(kCommonModule).Bytes(L"DDS", id).value_or(Bytes{});
 }
 
-// A folder of scene files: a picture, a picture cut short, a text file.
+// A 24-bit BMP header stating width x height, followed by 16 bytes of pixels.
+Bytes ClaimingBmp(uint32_t width, uint32_t height) {
+    Bytes bmp = {'B', 'M'};
+    const auto put = [&bmp](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bmp.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(54 + 16, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i) put(0, 4);
+    bmp.insert(bmp.end(), 16, 0x80);
+    return bmp;
+}
+
+// A folder of scene files: a picture, a picture cut short, a text file, a picture whose header
+// states more than the player shows.
 class SceneFolder : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +75,7 @@ protected:
         WriteBytes(folder_ / "media" / "glow.png", glow_);
         WriteBytes(folder_ / "cut.png", Bytes(glow_.begin(), glow_.begin() + glow_.size() / 2));
         WriteBytes(folder_ / "notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'});
+        WriteBytes(folder_ / "huge.bmp", ClaimingBmp(20000, 100));
     }
     void TearDown() override {
         std::error_code ignored;
@@ -112,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"cut.png", EmbeddedTable::Pictures,
                              "scene.json: field Picture: picture \"cut.png\" cannot be used: it is damaged or cut "
                              "short (JPEG, PNG, BMP, GIF, TIFF or DDS expected)"},
+                    FileCase{"huge.bmp", EmbeddedTable::Pictures,
+                             "scene.json: field Picture: picture \"huge.bmp\" cannot be used: it is 20000 x 100 "
+                             "pixels; pictures up to 16384 x 16384 can be read"},
                     FileCase{"media/missing.png", EmbeddedTable::Pictures,
                              "scene.json: field Picture: file \"media/missing.png\" not found"},
                     FileCase{"", EmbeddedTable::Files, "scene.json: field Picture: a file path is empty"}));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,15 @@ protected:
         const Bytes glow = gwpack::ResourceModule(kCommonModule).Bytes(L"DDS", 202).value_or(Bytes{});
         ASSERT_FALSE(glow.empty()) << "common_res.dll with resource 202 is needed beside the tests";
         Write(folder_ / "media" / "glow.png", glow);
+        // A background audio file is played by the media player, which takes any format: it is
+        // carried as it is. A WAV sound object's file must be one the player plays.
         Write(folder_ / "media" / "rain.wav", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+        for (const char* sound : {"extensible24.wav", "ima_adpcm.wav"}) {
+            std::ifstream in(fs::path(GW_SOUNDS_DIR) / sound, std::ios::binary);
+            const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(bytes.empty()) << sound;
+            Write(folder_ / "media" / sound, bytes);
+        }
     }
     void TearDown() override {
         std::error_code ignored;
@@ -74,7 +83,7 @@ TEST_F(ScenePack, ThePlayersLoaderReadsTheDescribedScene) {
                        "Camera": {"Motion": 1, "Zoom": 150, "PanSpeed": 25}},
              "Visuals": [{"Class": "DS_RainConstructor", "Count": 200, "Picture": {"Common": 201}},
                          {"Class": "DS_FlowConstructor", "Direction": 90, "Picture": "media/glow.png"}],
-             "Sounds": [{"Class": "DS_WAV_Constructor", "Name": "Rain", "Wav": "media/rain.wav",
+             "Sounds": [{"Class": "DS_WAV_Constructor", "Name": "Rain", "Wav": "media/extensible24.wav",
                          "Volume": 80, "Pan": 20, "Timeline": {"Mode": 1, "InvisibleMax": 500}}]},
             {"Name": "Day", "Layer": {"Class": "DS_2D_Light"}}
         ],
@@ -108,7 +117,7 @@ TEST_F(ScenePack, ThePlayersLoaderReadsTheDescribedScene) {
     auto* rain = dynamic_cast<DS_WAV_Constructor*>(night.SoundConstructors()[0].get());
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(rain->Name(), L"Rain");
-    EXPECT_EQ(rain->WavLink().Path(), L"media\\rain.wav");
+    EXPECT_EQ(rain->WavLink().Path(), L"media\\extensible24.wav");
     EXPECT_EQ(rain->Volume().Value(), 80u);
     EXPECT_EQ(rain->Pan().Value(), 20u);
     EXPECT_EQ(rain->Timeline().Mode(), 1);
@@ -134,7 +143,7 @@ TEST_F(ScenePack, ThePlayersLoaderReadsTheDescribedScene) {
     EXPECT_EQ(resources.TextureSetFor(LinkKey{L"common_res.dll", 201}).height, 128u) << "the rain's picture";
     const ResourceRecord* wav = resources.RecordFor(rain->WavLink().Key());
     ASSERT_NE(wav, nullptr);
-    EXPECT_EQ(wav->size, 12);
+    EXPECT_EQ(wav->size, static_cast<int32_t>(fs::file_size(folder_ / "media" / "extensible24.wav")));
     SetCurrentDevice(nullptr);
 }
 
@@ -153,6 +162,15 @@ TEST_F(ScenePack, ScenesThePlayerCannotPlayAreRefused) {
          "scene.json: slide 1: field Layer.Picture: file \"media/none.png\" not found"},
         {R"({"Slides": [{"Layer": {"Class": "DS_2D_Light"}}], "AudioFiles": [{"File": "media/gone.wav"}]})",
          "scene.json: field AudioFiles[0].File: file \"media/gone.wav\" not found"},
+        // A sound the player would refuse and stay silent with.
+        {R"({"Slides": [{"Layer": {"Class": "DS_2D_Light"},
+                         "Sounds": [{"Class": "DS_WAV_Constructor", "Wav": "media/ima_adpcm.wav"}]}]})",
+         "scene.json: slide 1: field Sounds[0].Wav: sound \"media/ima_adpcm.wav\" cannot be played: format 0x0011 "
+         "(IMA ADPCM), 4 bits, 1 channel, 22050 Hz: compressed or unknown samples cannot be played (PCM or 32-bit "
+         "floating point expected)"},
+        {R"({"Slides": [{"Layer": {"Class": "DS_2D_Light"},
+                         "Sounds": [{"Class": "DS_WAV_Constructor", "Wav": "media/rain.wav"}]}]})",
+         "scene.json: slide 1: field Sounds[0].Wav: sound \"media/rain.wav\" cannot be played: no format chunk"},
     };
     for (const Case& c : cases) EXPECT_EQ(FailureOf(c.description), c.failure) << c.description;
 }

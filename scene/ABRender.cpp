@@ -3,6 +3,8 @@
 // test, stage 0 showing the texture) and puts back what it changes that the next one relies on.
 #include "scene/ABRender.h"
 
+#include <algorithm>
+
 #include "layers/Model.h"
 #include "platform/Effect.h"
 #include "scene/SceneView.h"
@@ -128,8 +130,8 @@ void DS_ABRender::DrawSpriteArray(const SpriteArrayDraw& sprites) {
     const bool additive = !sprites.overlay && sprites.blendValue != 0;
     device->SetRenderState(D3DRS_DESTBLEND, additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
 
-    UINT primitives = sprites.drawnSprites * 2;
-    if (primitives > mesh.IndexPrimitiveCount()) primitives = mesh.IndexPrimitiveCount();
+    // Clamped before doubling: a count of two thousand million sprites or more would wrap.
+    const UINT primitives = std::min(sprites.drawnSprites, mesh.IndexPrimitiveCount() / 2) * 2;
     device->SetTexture(0, sprites.picture);
     BindIndexed(device, mesh);
     mesh.DrawBoundTriangles(device, primitives);
