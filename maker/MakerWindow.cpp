@@ -1,6 +1,7 @@
 #include "maker/MakerWindow.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -320,6 +321,14 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (storyboard_ && storyboard_->Dragging()) {
+                OnSlideDrag(message, lParam);
+                return 0;
+            }
+            break;
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
         case WM_INITMENUPOPUP: UpdateMenus(); return 0;
         case kRefreshViews: RefreshLists(); ShowProperties(); ReloadPreview(); return 0;
@@ -433,6 +442,12 @@ void MakerWindow::OnNotify(const NMHDR& header) {
                 ShowProperties();
                 UpdateMenus();
             }
+        }
+    } else if (header.idFrom == kStoryboardId && header.code == LVN_BEGINDRAG) {
+        const auto& drag = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (drag.iItem >= 0) {
+            storyboard_->BeginDrag(static_cast<size_t>(drag.iItem));
+            SetCapture(window_);
         }
     } else if ((header.idFrom == kStoryboardId || header.idFrom == kItemsId) && header.code == LVN_KEYDOWN) {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
@@ -774,6 +789,22 @@ void MakerWindow::MoveSelected(int by) {
     }
 }
 
+void MakerWindow::OnSlideDrag(UINT message, LPARAM lParam) {
+    if (message == WM_CAPTURECHANGED) {
+        storyboard_->CancelDrag();
+        return;
+    }
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    MapWindowPoints(window_, storyboard_->Window(), &point, 1);
+    if (message == WM_MOUSEMOVE) {
+        storyboard_->TrackDrag(point);
+        return;
+    }
+    const auto move = storyboard_->Drop(point);
+    ReleaseCapture();
+    if (move) Execute(std::make_unique<MoveSlideCommand>(move->first, move->second));
+}
+
 void MakerWindow::ToggleHidden() {
     if (selected_.role != ItemRole::Visual) return;
     const void* object = model_->Object(selected_);
@@ -836,9 +867,10 @@ void MakerWindow::ShowProperties() {
         case ItemRole::Sound: title = L"Sound " + std::to_wstring(selected_.index + 1) + L": " + title; break;
     }
     if (selected_.role == ItemRole::Layer) {
-        panel_->Show(title, model_->SlotsOf(selected_), media, layerClasses_, model_->ClassOf(selected_));
+        panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media, layerClasses_,
+                     model_->ClassOf(selected_));
     } else {
-        panel_->Show(title, model_->SlotsOf(selected_), media);
+        panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media);
     }
 }
 

@@ -96,6 +96,7 @@ private:
     void DuplicateSelected();
     void MoveSelected(int by);
     void ToggleHidden();
+    void OnSlideDrag(UINT message, LPARAM lParam);
 
     // Views.
     void SelectSlide(size_t slide);

@@ -1,5 +1,6 @@
 #include "maker/Storyboard.h"
 
+#include <algorithm>
 #include <string>
 
 #include "maker/MediaFacts.h"
@@ -83,6 +84,57 @@ std::optional<size_t> Storyboard::Selected() const {
     const int selected = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
     if (selected < 0) return std::nullopt;
     return static_cast<size_t>(selected);
+}
+
+void Storyboard::BeginDrag(size_t slide) {
+    if (slide >= static_cast<size_t>(ListView_GetItemCount(list_))) return;
+    dragged_ = slide;
+}
+
+size_t Storyboard::GapAt(POINT inList) const {
+    const int count = ListView_GetItemCount(list_);
+    // Rows are one below the other: the gap is before the first row whose middle lies below the point.
+    for (int i = 0; i < count; ++i) {
+        RECT row{};
+        if (!ListView_GetItemRect(list_, i, &row, LVIR_BOUNDS)) continue;
+        if (inList.y < (row.top + row.bottom) / 2) return static_cast<size_t>(i);
+    }
+    return static_cast<size_t>(count);
+}
+
+void Storyboard::TrackDrag(POINT inList) {
+    if (!dragged_) return;
+    const size_t gap = GapAt(inList);
+    const int count = ListView_GetItemCount(list_);
+    LVINSERTMARK mark{};
+    mark.cbSize = sizeof mark;
+    mark.iItem = count == 0 ? -1 : static_cast<int>(std::min<size_t>(gap, static_cast<size_t>(count - 1)));
+    mark.dwFlags = gap >= static_cast<size_t>(count) ? LVIM_AFTER : 0;
+    ListView_SetInsertMark(list_, &mark);
+    // A drag near the top or bottom edge scrolls the list a row at a time.
+    RECT client{};
+    GetClientRect(list_, &client);
+    if (inList.y < 8) ListView_Scroll(list_, 0, -Storyboard::kThumbHeight / 2);
+    if (inList.y > client.bottom - 8) ListView_Scroll(list_, 0, Storyboard::kThumbHeight / 2);
+}
+
+void Storyboard::CancelDrag() {
+    dragged_.reset();
+    LVINSERTMARK mark{};
+    mark.cbSize = sizeof mark;
+    mark.iItem = -1;
+    ListView_SetInsertMark(list_, &mark);
+}
+
+std::optional<std::pair<size_t, size_t>> Storyboard::Drop(POINT inList) {
+    if (!dragged_) return std::nullopt;
+    const size_t from = *dragged_;
+    const size_t gap = GapAt(inList);
+    CancelDrag();
+    // Taking the slide out first closes its gap: a gap after it is one place earlier.
+    const size_t to = gap > from ? gap - 1 : gap;
+    if (to == from || to >= static_cast<size_t>(ListView_GetItemCount(list_))) return std::nullopt;
+    return std::make_pair(from, to);
 }
 
 }  // namespace maker
