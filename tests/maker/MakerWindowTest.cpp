@@ -369,3 +369,248 @@ TEST(MakerWindow, BadInputIsReportedWithItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Memory in another process, for the list view's messages that take a pointer (a test reads
+// the editor's storyboard rows this way; no list view message carries its data across).
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, size_t size) : size_(size) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+        if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    bool Usable() const { return at_ != nullptr; }
+    void* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+    bool Write(const void* data, size_t size, size_t offset = 0) const {
+        return offset + size <= size_ && WriteProcessMemory(process_, At(offset), data, size, nullptr);
+    }
+    bool Read(void* data, size_t size, size_t offset = 0) const {
+        return offset + size <= size_ && ReadProcessMemory(process_, At(offset), data, size, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* at_ = nullptr;
+    size_t size_;
+};
+
+// The rows of the storyboard as shown, in order.
+std::vector<std::wstring> StoryboardRows(HWND list) {
+    std::vector<std::wstring> rows;
+    RemoteBuffer remote(list, sizeof(LVITEMW) + 512 * sizeof(wchar_t));
+    if (!remote.Usable()) return rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.cchTextMax = 511;
+        item.pszText = static_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+        remote.Write(&item, sizeof item);
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(remote.At()));
+        wchar_t text[512] = {};
+        remote.Read(text, 511 * sizeof(wchar_t), sizeof(LVITEMW));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+// The pictures of the slides in storyboard order: "rgb" for red, green, blue.
+std::string SlideColours(HWND list) {
+    std::string order;
+    for (const std::wstring& row : StoryboardRows(list)) {
+        order += row.find(L"red") != std::wstring::npos ? 'r' : row.find(L"green") != std::wstring::npos ? 'g'
+               : row.find(L"blue") != std::wstring::npos ? 'b' : '?';
+    }
+    return order;
+}
+
+// A row of the storyboard on the screen.
+RECT StoryboardRow(HWND list, int row) {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    RemoteBuffer remote(list, sizeof rect);
+    remote.Write(&rect, sizeof rect);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.At()));
+    remote.Read(&rect, sizeof rect);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The mouse as a user moves it: Wine takes the input as the desktop's and delivers it to the
+// window under the pointer.
+void MouseTo(POINT screen) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(30);
+}
+
+void MouseButton(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+}
+
+// Presses the button at `from`, moves to `to` in steps and lets go there.
+void DragMouse(POINT from, POINT to) {
+    MouseTo(from);
+    MouseButton(true);
+    for (int step = 1; step <= 12; ++step) {
+        MouseTo(POINT{from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12});
+    }
+    Sleep(100);
+    MouseButton(false);
+}
+
+POINT Middle(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+struct OpenFolder {
+    explicit OpenFolder(const std::string& name)
+        : folder(TestFolder(name)),
+          editor((WriteBmp(folder / L"1_red.bmp", 160, 100, 210, 40, 40), WriteBmp(folder / L"2_green.bmp", 160, 100, 40, 210, 40),
+                  WriteBmp(folder / L"3_blue.bmp", 160, 100, 40, 40, 210), MakerPath()),
+                 L"\"" + folder.wstring() + L"\"") {
+        main = editor.WaitForWindow(IsMakerWindow);
+        if (main) storyboard = Child(main, maker::kStoryboardId);
+    }
+    ~OpenFolder() {
+        if (!main || !IsWindow(main)) return;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+        editor.WaitForExit();
+    }
+    fs::path folder;
+    e2e::RunningProgram editor;
+    HWND main = nullptr;
+    HWND storyboard = nullptr;
+};
+
+// A slide dragged in the storyboard with the mouse lands in the gap it is dropped in, as one
+// edit that undo takes back; dropped onto its own place it stays.
+TEST(MakerWindow, SlidesAreReorderedByDraggingThem) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    OpenFolder scene("drag");
+    ASSERT_TRUE(scene.main && scene.storyboard);
+    ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+    SetForegroundWindow(scene.main);
+
+    // The first slide dropped on the lower half of the last: after it.
+    DragMouse(Middle(StoryboardRow(scene.storyboard, 0)), POINT{Middle(StoryboardRow(scene.storyboard, 2)).x,
+                                                                StoryboardRow(scene.storyboard, 2).bottom - 4});
+    const bool moved = WaitUntil([&] { return SlideColours(scene.storyboard) == "gbr"; }, limit);
+    if (!moved) OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-drag.png"));
+    ASSERT_TRUE(moved) << "order after the drag: " << SlideColours(scene.storyboard);
+    EXPECT_EQ(e2e::WindowText(scene.main).rfind(L"*", 0), 0u) << "no modified marker";
+
+    // The last slide dropped on the upper half of the first: before it.
+    DragMouse(Middle(StoryboardRow(scene.storyboard, 2)), POINT{Middle(StoryboardRow(scene.storyboard, 0)).x,
+                                                                StoryboardRow(scene.storyboard, 0).top + 4});
+    ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+
+    // Dropped in the gap on either side of itself, the slide stays where it is (no edit).
+    const RECT middle = StoryboardRow(scene.storyboard, 1);
+    DragMouse(POINT{Middle(middle).x, middle.top + 6}, POINT{Middle(middle).x, middle.bottom - 3});
+    Sleep(500);
+    EXPECT_EQ(SlideColours(scene.storyboard), "rgb");
+
+    // Each drag was one edit.
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "gbr"; }, limit)) << SlideColours(scene.storyboard);
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+}
+
+// Every object (of `className`, or of any class when it is empty) that holds `key` with `value`,
+// anywhere in a description.
+size_t CountMembers(const gwpack::Json& json, const std::string& className, const std::string& key, const gwpack::Json& value) {
+    size_t count = 0;
+    if (json.is_object()) {
+        if ((className.empty() || json.value("Class", std::string()) == className) && json.contains(key) && json[key] == value) ++count;
+        for (const auto& item : json.items()) count += CountMembers(item.value(), className, key, value);
+    } else if (json.is_array()) {
+        for (const auto& item : json) count += CountMembers(item, className, key, value);
+    }
+    return count;
+}
+
+gwpack::Json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    try {
+        return gwpack::Json::parse(in);
+    } catch (const gwpack::Json::exception&) {
+        return gwpack::Json();
+    }
+}
+
+// A field with named values is a drop-down of them, in its own class's words and in a member
+// section's; picking one stores its value, and undo takes it back.
+TEST(MakerWindow, ChoicesArePickedFromADropDown) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    OpenFolder scene("choices");
+    ASSERT_TRUE(scene.main);
+    HWND panel = Child(scene.main, maker::kPanelId);
+    PostMessageW(scene.main, WM_COMMAND, AddCommandFor(L"DS_FlowConstructor"), 0);
+    HWND turning = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit))
+        << "no drop-down for the flow's turning";
+    EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 0);
+    // Sections: an edge's mode and the timeline's.
+    HWND edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+    ASSERT_TRUE(edge) << "no drop-down for the top edge";
+    EXPECT_EQ(SendMessageW(edge, CB_GETCOUNT, 0, 0), 3);
+    HWND showing = ControlAfterLabel(panel, L"Timeline.Mode", L"ComboBox");
+    ASSERT_TRUE(showing) << "no drop-down for the timeline's mode";
+    EXPECT_EQ(SendMessageW(showing, CB_GETCOUNT, 0, 0), 3);
+    // For looking at: the drop-down of the turning, opened.
+    Sleep(1500);
+    SendMessageW(turning, CB_SHOWDROPDOWN, TRUE, 0);
+    Sleep(500);
+    OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-choices.png"));
+    SendMessageW(turning, CB_SHOWDROPDOWN, FALSE, 0);
+
+    // Picked as the drop-down tells its owner: "flip as they rise or fall" and "bounce back".
+    auto pick = [&](HWND box, int item) {
+        SendMessageW(box, CB_SETCURSEL, item, 0);
+        SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    };
+    pick(turning, 3);
+    ASSERT_TRUE(WaitUntil([&] { return (edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox")) != nullptr; }, limit));
+    pick(edge, 1);
+    const fs::path saved = scene.folder / L"chosen.json";
+    PostMessageW(scene.main, WM_COMMAND, maker::kSaveAs, 0);
+    HWND dialog = DialogOf(scene.editor, L"Save As");
+    ASSERT_TRUE(dialog) << "no Save dialog";
+    ASSERT_TRUE(AnswerSaveDialog(dialog, saved.wstring()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved) && !ReadJson(saved).is_null(); }, limit)) << "not saved";
+    const gwpack::Json description = ReadJson(saved);
+    EXPECT_EQ(CountMembers(description, "DS_FlowConstructor", "Orientation", 3), 1u) << description.dump();
+    EXPECT_EQ(CountMembers(description, "", "EdgeMode", 1), 1u) << description.dump();
+
+    // Undo gives back the earlier choices, shown in the drop-downs.
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
+    }, limit));
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
+    }, limit));
+}
+
+}  // namespace
