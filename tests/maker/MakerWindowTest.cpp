@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "maker/MakerWindow.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/WaitLimits.h"
 #include "tools/JsonFields.h"
@@ -611,6 +613,64 @@ TEST(MakerWindow, ChoicesArePickedFromADropDown) {
         HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
         return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
     }, limit));
+}
+
+// A part of the editor's status bar (the bar's window text is only its first part).
+std::wstring StatusPart(HWND status, int part) {
+    RemoteBuffer remote(status, 512 * sizeof(wchar_t));
+    if (!remote.Usable()) return L"";
+    const LRESULT length = SendMessageW(status, SB_GETTEXTLENGTHW, part, 0);
+    if (LOWORD(length) >= 511) return L"";
+    SendMessageW(status, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(remote.At()));
+    wchar_t text[512] = {};
+    remote.Read(text, static_cast<size_t>(LOWORD(length)) * sizeof(wchar_t));
+    return text;
+}
+
+// What the sink heard over a second, after a settling margin (what the mixer has queued reaches
+// the file later than it was decided).
+gwtest::SoundCapture::Level HeardNow(const gwtest::SoundCapture& capture) {
+    const uint64_t start = capture.WaitBeyond(capture.Size(), capture.ByteRate() * 3 / 4);
+    const uint64_t end = capture.WaitBeyond(start, capture.ByteRate());
+    return capture.LevelBetween(start, end);
+}
+
+// The preview plays the slide's sound while it plays, is silent while paused, and plays it again
+// when it goes on.
+TEST(MakerWindow, ThePreviewPlaysTheSlidesSoundAndIsSilentWhilePaused) {
+    gwtest::SoundCapture capture;
+    if (!capture.Configured()) GTEST_SKIP() << "no ALSA file sink (run through scripts/wine-env.sh)";
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (fs::path(GW_SCENES_DIR) / L"gallery" / L"sound.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND status = Child(main, maker::kStatusId);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Playing") != std::wstring::npos; }, limit));
+    ASSERT_TRUE(capture.WaitForHeader()) << "the sink wrote no WAV header";
+    SCOPED_TRACE(capture.Describe());
+
+    const gwtest::SoundCapture::Level playing = HeardNow(capture);
+    PostMessageW(main, WM_COMMAND, maker::kPlayPause, 0);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Paused") != std::wstring::npos; }, limit));
+    const gwtest::SoundCapture::Level paused = HeardNow(capture);
+    // The slide started again while paused stays silent too.
+    PostMessageW(main, WM_COMMAND, maker::kRestartSlide, 0);
+    const gwtest::SoundCapture::Level restarted = HeardNow(capture);
+    EXPECT_NE(StatusPart(status, 2).find(L"Paused"), std::wstring::npos);
+    PostMessageW(main, WM_COMMAND, maker::kPlayPause, 0);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Playing") != std::wstring::npos; }, limit));
+    const gwtest::SoundCapture::Level again = HeardNow(capture);
+    std::printf("preview sound (rms): playing %.4f, paused peak %.6f, playing again %.4f\n", playing.rms, paused.peak, again.rms);
+    EXPECT_GT(playing.rms, 0.005) << "the rain is heard while the preview plays";
+    EXPECT_GE(paused.peak, 0.0) << "nothing could be read";
+    EXPECT_LT(paused.peak, 0.002) << "the rain went on while paused";
+    EXPECT_GE(restarted.peak, 0.0) << "nothing could be read";
+    EXPECT_LT(restarted.peak, 0.002) << "the rain started with the slide, paused";
+    EXPECT_GT(again.rms, 0.005) << "the rain is heard again after the pause";
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
 }
 
 }  // namespace
