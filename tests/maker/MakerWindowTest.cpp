@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "maker/MakerSettings.h"
 #include "maker/MakerWindow.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
@@ -671,6 +673,93 @@ TEST(MakerWindow, ThePreviewPlaysTheSlidesSoundAndIsSilentWhilePaused) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());
+}
+
+// A DWORD of the editor's registry key, kept as it was and put back at the end of a test.
+class KeptMakerValue {
+public:
+    explicit KeptMakerValue(const wchar_t* name) : name_(name) { old_ = Read(); }
+    ~KeptMakerValue() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, maker::kMakerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (old_) {
+            RegSetValueExW(key, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*old_), sizeof(DWORD));
+        } else {
+            RegDeleteValueW(key, name_);
+        }
+        RegCloseKey(key);
+    }
+    std::optional<DWORD> Read() const {
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, maker::kMakerKey, name_, RRF_RT_REG_DWORD, &type, &value, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    const wchar_t* name_;
+    std::optional<DWORD> old_;
+};
+
+RECT ScreenRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+int Width(const RECT& rect) { return rect.right - rect.left; }
+
+// The borders between the storyboard, the panel and the preview, dragged with the mouse, change
+// their widths; the widths are there again in the next session.
+TEST(MakerWindow, PaneBordersAreDraggedAndRemembered) {
+    KeptMakerValue storyboardWidth(L"StoryboardWidth");
+    KeptMakerValue panelWidth(L"PanelWidth");
+    int storyboardAfter = 0, panelAfter = 0;
+    {
+        OpenFolder scene("splitters");
+        ASSERT_TRUE(scene.main);
+        ShowWindow(scene.main, SW_RESTORE);
+        HWND panel = Child(scene.main, maker::kPanelId);
+        HWND preview = Child(scene.main, maker::kPreviewId);
+        ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, gwtest::ScaledLimitMs(30000)));
+        SetForegroundWindow(scene.main);
+        const RECT storyboardBefore = ScreenRect(scene.storyboard);
+        const RECT panelBefore = ScreenRect(panel);
+        const RECT previewBefore = ScreenRect(preview);
+        ASSERT_GT(panelBefore.left, storyboardBefore.right) << "no border between the storyboard and the panel";
+
+        // The storyboard's border 60 pixels to the left: the storyboard narrower, the panel as wide, further left.
+        const int border = (storyboardBefore.right + panelBefore.left) / 2;
+        const int y = (panelBefore.top + panelBefore.bottom) / 2;
+        DragMouse(POINT{border, y}, POINT{border - 60, y});
+        ASSERT_TRUE(WaitUntil([&] { return Width(ScreenRect(scene.storyboard)) <= Width(storyboardBefore) - 50; }, 3000))
+            << "storyboard " << Width(storyboardBefore) << " -> " << Width(ScreenRect(scene.storyboard));
+        EXPECT_NEAR(Width(ScreenRect(scene.storyboard)), Width(storyboardBefore) - 60, 2);
+        EXPECT_EQ(Width(ScreenRect(panel)), Width(panelBefore));
+        EXPECT_NEAR(ScreenRect(panel).left, panelBefore.left - 60, 2);
+
+        // The panel's border 40 pixels to the right: the panel wider, the preview narrower.
+        const RECT panelNow = ScreenRect(panel);
+        const int panelBorder = (panelNow.right + ScreenRect(preview).left) / 2;
+        DragMouse(POINT{panelBorder, y}, POINT{panelBorder + 40, y});
+        ASSERT_TRUE(WaitUntil([&] { return Width(ScreenRect(panel)) >= Width(panelBefore) + 30; }, 3000))
+            << "panel " << Width(panelBefore) << " -> " << Width(ScreenRect(panel));
+        EXPECT_NEAR(Width(ScreenRect(panel)), Width(panelBefore) + 40, 2);
+        EXPECT_NEAR(ScreenRect(preview).right, previewBefore.right, 2) << "the preview keeps its right edge";
+        OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-splitters.png"));
+        storyboardAfter = Width(ScreenRect(scene.storyboard));
+        panelAfter = Width(ScreenRect(panel));
+    }
+    // The list's and the panel's frames are inside the widths the layout gives them.
+    ASSERT_TRUE(storyboardWidth.Read() && panelWidth.Read());
+    EXPECT_EQ(static_cast<int>(*storyboardWidth.Read()), storyboardAfter);
+    EXPECT_EQ(static_cast<int>(*panelWidth.Read()), panelAfter);
+
+    OpenFolder again("splitters");
+    ASSERT_TRUE(again.main);
+    EXPECT_EQ(Width(ScreenRect(again.storyboard)), storyboardAfter);
+    EXPECT_EQ(Width(ScreenRect(Child(again.main, maker::kPanelId))), panelAfter);
 }
 
 }  // namespace
