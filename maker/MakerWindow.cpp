@@ -477,7 +477,10 @@ void MakerWindow::OnNotify(const NMHDR& header) {
         }
     } else if ((header.idFrom == kStoryboardId || header.idFrom == kItemsId) && header.code == LVN_KEYDOWN) {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-        if (key.wVKey == VK_DELETE) {
+        if (key.wVKey == VK_ESCAPE && storyboard_->Dragging()) {
+            storyboard_->CancelDrag();
+            ReleaseCapture();
+        } else if (key.wVKey == VK_DELETE) {
             if (header.idFrom == kStoryboardId) selected_ = ItemAddress{selected_.slide, ItemRole::Slide, 0};
             DeleteSelected();
         }

@@ -45,7 +45,14 @@ public:
     static constexpr int kThumbHeight = 54;
 
 private:
+    // The line across the list where a dragged slide would land (the list view of some systems
+    // draws no insertion mark in its report view, so the storyboard draws its own).
+    RECT MarkRect(size_t gap) const;
+    void SetMark(std::optional<size_t> gap);
+    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
     HWND list_ = nullptr;
+    std::optional<size_t> markGap_;
     HIMAGELIST images_ = nullptr;
     std::optional<size_t> dragged_;
     std::map<LinkKey, int> thumbnails_;  // picture -> its image in the list (kept while the window lives)

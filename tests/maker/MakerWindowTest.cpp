@@ -468,14 +468,15 @@ void MouseButton(bool down) {
     Sleep(80);
 }
 
-// Presses the button at `from`, moves to `to` in steps and lets go there.
-void DragMouse(POINT from, POINT to) {
+// Presses the button at `from`, moves to `to` in steps and lets go there (after `beforeRelease`).
+void DragMouse(POINT from, POINT to, const std::function<void()>& beforeRelease = {}) {
     MouseTo(from);
     MouseButton(true);
     for (int step = 1; step <= 12; ++step) {
         MouseTo(POINT{from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12});
     }
     Sleep(100);
+    if (beforeRelease) beforeRelease();
     MouseButton(false);
 }
 
@@ -509,11 +510,18 @@ TEST(MakerWindow, SlidesAreReorderedByDraggingThem) {
     OpenFolder scene("drag");
     ASSERT_TRUE(scene.main && scene.storyboard);
     ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+    // The window is up and playing; a click on the first slide makes it the active window.
+    ASSERT_TRUE(WaitUntil([&] { return DominantPicture(OfWindow(Child(scene.main, maker::kPreviewId))) == 0; }, limit));
     SetForegroundWindow(scene.main);
+    MouseTo(Middle(StoryboardRow(scene.storyboard, 0)));
+    MouseButton(true);
+    MouseButton(false);
+    Sleep(300);
 
     // The first slide dropped on the lower half of the last: after it.
-    DragMouse(Middle(StoryboardRow(scene.storyboard, 0)), POINT{Middle(StoryboardRow(scene.storyboard, 2)).x,
-                                                                StoryboardRow(scene.storyboard, 2).bottom - 4});
+    DragMouse(Middle(StoryboardRow(scene.storyboard, 0)),
+              POINT{Middle(StoryboardRow(scene.storyboard, 2)).x, StoryboardRow(scene.storyboard, 2).bottom - 4},
+              [&] { OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-dragging-slide.png")); });
     const bool moved = WaitUntil([&] { return SlideColours(scene.storyboard) == "gbr"; }, limit);
     if (!moved) OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-drag.png"));
     ASSERT_TRUE(moved) << "order after the drag: " << SlideColours(scene.storyboard);
@@ -723,7 +731,13 @@ TEST(MakerWindow, PaneBordersAreDraggedAndRemembered) {
         HWND panel = Child(scene.main, maker::kPanelId);
         HWND preview = Child(scene.main, maker::kPreviewId);
         ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, gwtest::ScaledLimitMs(30000)));
+        // Up and playing; a click on the panel's empty part makes it the active window.
+        ASSERT_TRUE(WaitUntil([&] { return DominantPicture(OfWindow(preview)) == 0; }, gwtest::ScaledLimitMs(30000)));
         SetForegroundWindow(scene.main);
+        MouseTo(POINT{(ScreenRect(panel).left + ScreenRect(panel).right) / 2, ScreenRect(panel).bottom - 20});
+        MouseButton(true);
+        MouseButton(false);
+        Sleep(300);
         const RECT storyboardBefore = ScreenRect(scene.storyboard);
         const RECT panelBefore = ScreenRect(panel);
         const RECT previewBefore = ScreenRect(preview);
