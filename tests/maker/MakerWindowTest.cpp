@@ -776,4 +776,52 @@ TEST(MakerWindow, PaneBordersAreDraggedAndRemembered) {
     EXPECT_EQ(Width(ScreenRect(Child(again.main, maker::kPanelId))), panelAfter);
 }
 
+// A row of one of the editor's lists selected, as a click selects it.
+void SelectRow(HWND list, int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    RemoteBuffer remote(list, sizeof item);
+    remote.Write(&item, sizeof item);
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At()));
+}
+
+// A stored value that no choice names (a description may say any number) is listed as itself
+// and kept until another is picked.
+TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("other-choice");
+    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    std::ofstream(folder / L"odd.json") << "{\"Slides\": [{\"Name\": \"Odd\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
+                                           " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Orientation\": 7}]}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"odd.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND items = Child(main, maker::kItemsId);
+    HWND panel = Child(main, maker::kPanelId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    SelectRow(items, 2);  // slide, layer, the flow
+    HWND turning = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit));
+    EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 5) << "the four choices and the stored value";
+    EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(turning, CB_GETITEMDATA, 4, 0), 7);
+
+    // Another picked: the odd value's entry goes; undone, it comes back.
+    SendMessageW(turning, CB_SETCURSEL, 1, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(turning), CBN_SELCHANGE), reinterpret_cast<LPARAM>(turning));
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 4 && SendMessageW(box, CB_GETCURSEL, 0, 0) == 1;
+    }, limit));
+    PostMessageW(main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(box, CB_GETITEMDATA, SendMessageW(box, CB_GETCURSEL, 0, 0), 0) == 7;
+    }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
 }  // namespace
