@@ -37,11 +37,20 @@ enum class ClassFamily : uint8_t {
 // "Weather and flows", ...
 const char* FamilyName(ClassFamily family);
 
+// One of the few stored values a field means something by, and what it means.
+struct ChoiceWords {
+    int64_t value;
+    const char* label;  // a few words, as the editor's drop-down lists it
+};
+
 struct FieldWords {
     const char* field;  // as the class's field list names it
     const char* label;  // a few words, capitalised like a sentence
     Unit unit;          // the stored unit of a number (DisplayUnits.h), Unit::None for the rest
     const char* help;   // one sentence
+    // For a number that selects one of a few behaviours: every value it is meant to take, in the
+    // order the editor offers them. Empty for the rest.
+    std::span<const ChoiceWords> choices = {};
 };
 
 struct ClassWords {

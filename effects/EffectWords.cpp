@@ -6,6 +6,11 @@ namespace {
 using U = Unit;
 using F = ClassFamily;
 
+constexpr ChoiceWords kLightKind[] = {{0, "Swelling glow"}, {1, "Blinking"}, {2, "Flickering"}};
+constexpr ChoiceWords kMoveMotion[] = {{0, "Smooth to and fro"}, {1, "Restless"}};
+constexpr ChoiceWords kExpandMotion[] = {{0, "Even pace"}, {1, "Easing in and out"}};
+constexpr ChoiceWords kBendMotion[] = {{0, "Smooth"}, {1, "Restless"}};
+
 constexpr FieldWords kEffect[] = {
     {"Speed", "Speed", U::None, "How fast the effect moves; what is normal depends on the effect (often 50)."},
     {"Technique", "Drawn over objects", U::None,
@@ -49,7 +54,7 @@ constexpr FieldWords kUnderwater[] = {
 
 constexpr FieldWords kLight[] = {
     {"Intensity", "Brightness", U::Percent, "How bright the light gets."},
-    {"Mode", "Light", U::None, "0: a smooth glow that swells and fades; 1: blinking on and off; 2: flickering."},
+    {"Mode", "Light", U::None, "0: a smooth glow that swells and fades; 1: blinking on and off; 2: flickering.", kLightKind},
 };
 
 constexpr FieldWords kWater[] = {
@@ -74,14 +79,14 @@ constexpr FieldWords kCentre[] = {
 };
 
 constexpr FieldWords kMove[] = {
-    {"MotionMode", "Motion", U::None, "0: a smooth to and fro; 1: a restless, irregular motion."},
+    {"MotionMode", "Motion", U::None, "0: a smooth to and fro; 1: a restless, irregular motion.", kMoveMotion},
     {"SecondDisplacement", "Second distance", U::None, "How far the picture also moves across the direction."},
 };
 
 constexpr FieldWords kExpand[] = {
     {"Expansion", "Grow", U::None, "How far the picture swells out from the centre."},
     {"Contraction", "Shrink", U::None, "How far the picture draws in towards the centre."},
-    {"MotionMode", "Motion", U::None, "0: at an even pace in and out; any other value: easing in and out smoothly."},
+    {"MotionMode", "Motion", U::None, "0: at an even pace in and out; any other value: easing in and out smoothly.", kExpandMotion},
 };
 
 constexpr FieldWords kRadial[] = {
@@ -101,7 +106,7 @@ constexpr FieldWords kBend[] = {
     {"FirstSwing", "Swing", U::None, "How far the picture swings to and fro about the centre."},
     {"SecondSwing", "Second swing", U::None, "A second, slower swing added to the first."},
     {"Bend", "Bend", U::None, "How strongly the picture is bent about the centre."},
-    {"MotionMode", "Motion", U::None, "1: the swinging is made restless by noise; any other value: smooth."},
+    {"MotionMode", "Motion", U::None, "1: the swinging is made restless by noise; any other value: smooth.", kBendMotion},
 };
 
 constexpr FieldWords kWaterfall[] = {

@@ -6,6 +6,12 @@ namespace {
 using U = Unit;
 using F = ClassFamily;
 
+constexpr ChoiceWords kBehindRain[] = {{0, "Your picture"}, {1, "Black, lit by the picture"}, {2, "Nothing"}};
+constexpr ChoiceWords kDropStart[] = {{0, "Whole columns scroll"}, {1, "Drops write downwards"}, {2, "Some of each"}};
+constexpr ChoiceWords kOutsideBall[] = {{0, "A gradient of the two colours"}, {1, "The outside picture"}};
+constexpr ChoiceWords kLensMotion[] = {{0, "Still"}, {1, "Scroll one way"}, {2, "Scroll the other way"}, {3, "The lens swings"}};
+constexpr ChoiceWords kWaterScene[] = {{0, "The picture only"}, {1, "The picture and the slide's objects"}};
+
 constexpr FieldWords kPicture[] = {
     {"Picture", "Picture", U::None, "The background picture of the slide: a photo or any picture file."},
     {"Camera", "Camera", U::None, "An optional slow zoom and pan over the picture."},
@@ -17,9 +23,9 @@ constexpr FieldWords kMatrix[] = {
     {"SpinnerCount", "Changing glyphs", U::None, "How many glyphs keep changing where they stand."},
     {"Flashes", "Flashes", U::None, "Any value but 0: glyphs here and there light up for a moment."},
     {"BackgroundMode", "Behind the rain", U::None,
-     "0: your picture; 1: black, with the glyphs as bright as the picture beneath them; 2: nothing."},
+     "0: your picture; 1: black, with the glyphs as bright as the picture beneath them; 2: nothing.", kBehindRain},
     {"StartMode", "How drops start", U::None,
-     "0: whole columns scroll down; 1: drops write downwards from the upper half; 2: some of each."},
+     "0: whole columns scroll down; 1: drops write downwards from the upper half; 2: some of each.", kDropStart},
     {"TrailColour", "Glyph colour", U::Colour, "The colour of the ordinary glyphs."},
     {"HeadColour", "Bright glyph colour", U::Colour, "The colour of the leading, flashing and changing glyphs."},
     {"Transparency", "Transparency", U::Percent, "How much of the picture shows through the glyphs: 0 solid, 100 invisible."},
@@ -50,8 +56,8 @@ constexpr FieldWords kGlassBall[] = {
     {"ShowShading1", "Show shading 1", U::None, "Any value but 0: the first shading is drawn."},
     {"ShowShading2", "Show shading 2", U::None, "Any value but 0: the second shading is drawn."},
     {"ShowHighlight", "Show highlight", U::None, "Any value but 0: the shine is drawn."},
-    {"OuterMode", "Outside the ball", U::None, "1: the outside picture; any other value: a gradient of the two colours below."},
-    {"MotionMode", "Motion", U::None, "0: still; 1 and 2: the scene scrolls sideways, one way or the other; 3: the lens swings."},
+    {"OuterMode", "Outside the ball", U::None, "1: the outside picture; any other value: a gradient of the two colours below.", kOutsideBall},
+    {"MotionMode", "Motion", U::None, "0: still; 1 and 2: the scene scrolls sideways, one way or the other; 3: the lens swings.", kLensMotion},
     {"TopColour", "Gradient top", U::Colour, "The colour at the top of the gradient around the ball."},
     {"BottomColour", "Gradient bottom", U::Colour, "The colour at the bottom of the gradient around the ball."},
 };
@@ -66,7 +72,7 @@ constexpr FieldWords kWaterRings[] = {
     {"DropRate", "Drops", U::None, "How many drops fall: 30 gives one every two seconds, 60 one a second."},
     {"SpecularLevel", "Shine", U::Percent, "How bright the light's reflection on the rings is."},
     {"SpecularPower", "Shine sharpness", U::None, "How small and sharp the light's reflection on the rings is."},
-    {"SceneMode", "Scene mode", U::None, "1: the water shows the slide's objects too; any other value: the picture only."},
+    {"SceneMode", "Scene mode", U::None, "1: the water shows the slide's objects too; any other value: the picture only.", kWaterScene},
 };
 
 constexpr FieldWords kLake[] = {

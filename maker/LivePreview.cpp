@@ -7,6 +7,8 @@
 #include "platform/CurrentDevice.h"
 #include "scene/ABObj.h"
 #include "scene/ABObjConstructor.h"
+#include "scene/SlideContainer.h"
+#include "scene/SlideShow.h"
 #include "scene/SlideShowDocument.h"
 #include "sound/SoundSystem.h"
 
@@ -100,6 +102,7 @@ bool LivePreview::Show(const std::vector<uint8_t>& document) {
     const std::vector<uint8_t>& bytes = document_;
     if (scene->Load([&bytes] { return LoadSceneDocument(bytes.data(), bytes.size()); }) != S_OK) return false;
     scene_ = std::move(scene);
+    silenced_ = nullptr;
     offset_ = ClockSeconds();
     pausedAt_ = 0.0f;
     return true;
@@ -117,7 +120,7 @@ bool LivePreview::Rebuild(size_t slide, bool sound, size_t index, const DS_ABObj
     scene_->MakeCurrent(device_.Get());
     DS_ABObj* made = playing.ReplaceConstructor(sound, index, constructor.Clone());
     // A sound plays while its slide is current, as it does once the slide is activated.
-    if (made && sound && scene_->SlideShow()->CurrentSlide().get() == &playing) made->SetActive(true);
+    if (made && sound && scene_->SlideShow()->CurrentSlide().get() == &playing) made->SetActive(playing_);
     return true;
 }
 
@@ -137,6 +140,19 @@ void LivePreview::SetPlaying(bool playing) {
         pausedAt_ = ClockSeconds() - offset_;
     }
     playing_ = playing;
+    if (!Showing()) return;
+    DS_SlideContainer* current = scene_->SlideShow()->CurrentSlide().get();
+    if (playing && current && current == silenced_) current->SetSoundsActive(true);
+    if (playing) silenced_ = nullptr;
+    if (!playing) SilenceWhilePaused();
+}
+
+void LivePreview::SilenceWhilePaused() {
+    if (playing_ || !Showing()) return;
+    DS_SlideContainer* current = scene_->SlideShow()->CurrentSlide().get();
+    if (!current || current == silenced_) return;
+    current->SetSoundsActive(false);
+    silenced_ = current;
 }
 
 void LivePreview::Restart() {
@@ -160,6 +176,9 @@ void LivePreview::Frame() {
     if (scene_) {
         scene_->MakeCurrent(device_.Get());
         scene_->DrawScene(device_.Get(), sceneTime_);
+        // A slide that became current while paused (a restart, a reload) starts its sounds as
+        // it is shown: they are stopped again.
+        SilenceWhilePaused();
     } else if (SUCCEEDED(device_->BeginScene())) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
         device_->EndScene();

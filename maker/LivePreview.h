@@ -15,6 +15,7 @@
 
 class DS_ABObj_Constructor;
 class MonitorScene;
+class DS_SlideContainer;
 
 namespace maker {
 
@@ -60,6 +61,9 @@ private:
     bool CreateDevice();
     void CopyToWindow();
     float ClockSeconds() const;
+    // Paused, the playing slide's sounds stop (the picture holds still, so must they); the
+    // slide a pause silenced is heard again when the preview plays on.
+    void SilenceWhilePaused();
 
     HWND window_;
     bool copyThroughGdi_;
@@ -77,6 +81,7 @@ private:
     float sceneTime_ = 0.0f;
     uint64_t framesPresented_ = 0;
     bool framePending_ = false;
+    const DS_SlideContainer* silenced_ = nullptr;  // the slide whose sounds a pause stopped
 };
 
 }  // namespace maker

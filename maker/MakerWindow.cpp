@@ -1,6 +1,7 @@
 #include "maker/MakerWindow.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -24,6 +25,7 @@ constexpr wchar_t kPreviewClass[] = L"GlimmerwickMakerPreview";
 constexpr UINT kRefreshViews = WM_APP + 1;  // posted: views follow the model after a structural edit
 constexpr int kToolbarHeight = 32;
 constexpr int kGap = 4;
+constexpr int kSplitterWidth = 6;  // the borders between the panes, wide enough to take with the mouse
 
 std::wstring Wide(const std::string& text) {
     try {
@@ -234,9 +236,13 @@ void MakerWindow::Layout() {
     // Storyboard | property panel | preview over the slide's items.
     int x = kGap;
     MoveWindow(storyboard_->Window(), x, kGap, storyboardWidth, height - 2 * kGap, TRUE);
-    x += storyboardWidth + kGap;
+    x += storyboardWidth;
+    splitterLeft_[0] = x;
+    x += kSplitterWidth;
     MoveWindow(panel_->Window(), x, kGap, panelWidth, height - 2 * kGap, TRUE);
-    x += panelWidth + kGap;
+    x += panelWidth;
+    splitterLeft_[1] = x;
+    x += kSplitterWidth;
     const int previewWidth = std::max(80, static_cast<int>(client.right) - x - kGap);
     int bx = x;
     for (HWND button : {playButton_, restartButton_, wholeShowButton_, testButton_}) {
@@ -320,6 +326,35 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == window_ && LOWORD(lParam) == HTCLIENT) {
+                POINT cursor{};
+                GetCursorPos(&cursor);
+                ScreenToClient(window_, &cursor);
+                if (draggedSplitter_ || SplitterAt(cursor.x)) {
+                    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            if ((draggedSplitter_ = SplitterAt(GET_X_LPARAM(lParam))) != 0) {
+                SetCapture(window_);
+                return 0;
+            }
+            break;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (storyboard_ && storyboard_->Dragging()) {
+                OnSlideDrag(message, lParam);
+                return 0;
+            }
+            if (draggedSplitter_) {
+                OnSplitterDrag(message, lParam);
+                return 0;
+            }
+            break;
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
         case WM_INITMENUPOPUP: UpdateMenus(); return 0;
         case kRefreshViews: RefreshLists(); ShowProperties(); ReloadPreview(); return 0;
@@ -434,9 +469,18 @@ void MakerWindow::OnNotify(const NMHDR& header) {
                 UpdateMenus();
             }
         }
+    } else if (header.idFrom == kStoryboardId && header.code == LVN_BEGINDRAG) {
+        const auto& drag = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (drag.iItem >= 0) {
+            storyboard_->BeginDrag(static_cast<size_t>(drag.iItem));
+            SetCapture(window_);
+        }
     } else if ((header.idFrom == kStoryboardId || header.idFrom == kItemsId) && header.code == LVN_KEYDOWN) {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-        if (key.wVKey == VK_DELETE) {
+        if (key.wVKey == VK_ESCAPE && storyboard_->Dragging()) {
+            storyboard_->CancelDrag();
+            ReleaseCapture();
+        } else if (key.wVKey == VK_DELETE) {
             if (header.idFrom == kStoryboardId) selected_ = ItemAddress{selected_.slide, ItemRole::Slide, 0};
             DeleteSelected();
         }
@@ -774,6 +818,52 @@ void MakerWindow::MoveSelected(int by) {
     }
 }
 
+void MakerWindow::OnSlideDrag(UINT message, LPARAM lParam) {
+    if (message == WM_CAPTURECHANGED) {
+        storyboard_->CancelDrag();
+        return;
+    }
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    MapWindowPoints(window_, storyboard_->Window(), &point, 1);
+    if (message == WM_MOUSEMOVE) {
+        storyboard_->TrackDrag(point);
+        return;
+    }
+    const auto move = storyboard_->Drop(point);
+    ReleaseCapture();
+    if (move) Execute(std::make_unique<MoveSlideCommand>(move->first, move->second));
+}
+
+int MakerWindow::SplitterAt(int x) const {
+    for (int i = 0; i < 2; ++i) {
+        if (x >= splitterLeft_[i] && x < splitterLeft_[i] + kSplitterWidth) return i + 1;
+    }
+    return 0;
+}
+
+void MakerWindow::OnSplitterDrag(UINT message, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) {
+        RECT client{};
+        GetClientRect(window_, &client);
+        WindowLayout& layout = settings_.Layout();
+        // The same bounds as the layout keeps, so that the remembered width is the one shown.
+        const int x = GET_X_LPARAM(lParam) - kSplitterWidth / 2;
+        if (draggedSplitter_ == 1) {
+            layout.storyboardWidth = std::clamp(x - kGap, 120, std::max(120, static_cast<int>(client.right) / 3));
+        } else {
+            const int panelLeft = splitterLeft_[0] + kSplitterWidth;
+            const int storyboardWidth = splitterLeft_[0] - kGap;
+            layout.panelWidth = std::clamp(x - panelLeft, 200, std::max(200, static_cast<int>(client.right) / 2 - storyboardWidth / 2));
+        }
+        Layout();
+        return;
+    }
+    const bool ended = draggedSplitter_ != 0;
+    draggedSplitter_ = 0;
+    if (message == WM_LBUTTONUP) ReleaseCapture();
+    if (ended) settings_.SaveLayout();
+}
+
 void MakerWindow::ToggleHidden() {
     if (selected_.role != ItemRole::Visual) return;
     const void* object = model_->Object(selected_);
@@ -836,9 +926,10 @@ void MakerWindow::ShowProperties() {
         case ItemRole::Sound: title = L"Sound " + std::to_wstring(selected_.index + 1) + L": " + title; break;
     }
     if (selected_.role == ItemRole::Layer) {
-        panel_->Show(title, model_->SlotsOf(selected_), media, layerClasses_, model_->ClassOf(selected_));
+        panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media, layerClasses_,
+                     model_->ClassOf(selected_));
     } else {
-        panel_->Show(title, model_->SlotsOf(selected_), media);
+        panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media);
     }
 }
 

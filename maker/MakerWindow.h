@@ -96,6 +96,11 @@ private:
     void DuplicateSelected();
     void MoveSelected(int by);
     void ToggleHidden();
+    void OnSlideDrag(UINT message, LPARAM lParam);
+    // The borders between the storyboard, the panel and the preview: 0 none, 1 the storyboard's
+    // right border, 2 the panel's.
+    int SplitterAt(int x) const;
+    void OnSplitterDrag(UINT message, LPARAM lParam);
 
     // Views.
     void SelectSlide(size_t slide);
@@ -136,6 +141,8 @@ private:
     ItemAddress selected_;
     bool wholeShow_ = false;
     bool filling_ = false;
+    int splitterLeft_[2] = {0, 0};  // where the two borders start, as laid out
+    int draggedSplitter_ = 0;
     bool closing_ = false;  // views are being filled: their selection notices are not the user's
     std::set<const void*> hidden_;  // objects the user hid in the preview
     std::vector<std::wstring> objectClasses_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "tools/PlainWords.h"
 #include "tools/WideText.h"
 
 namespace maker {
@@ -156,8 +157,15 @@ std::wstring FieldHint(const FieldSlot& slot) {
     }
 }
 
+std::span<const gw::ChoiceWords> FieldChoices(const std::string& className, const FieldSlot& slot) {
+    if (slot.kind != FieldKind::Integer) return {};
+    return gwpack::FieldChoicesFor(className, slot.declaredBy, slot.name);
+}
+
 struct PropertyPanel::Row {
-    FieldSlot slot;  // the kind, name and range; values are read from the slots given each time
+    FieldSlot slot;
+    std::span<const gw::ChoiceWords> choices;
+    HWND choice = nullptr;  // the drop-down of a field with named values  // the kind, name and range; values are read from the slots given each time
     Json shape;      // a compound value as last shown
     std::vector<std::pair<Json::json_pointer, std::string>> leaves;
     std::vector<HWND> edits;
@@ -230,12 +238,13 @@ void PropertyPanel::Clear() {
     }
 }
 
-void PropertyPanel::Show(const std::wstring& title, const std::vector<FieldSlot>& slots, const MediaPlace& media,
-                         const std::vector<std::wstring>& classChoices, const std::wstring& currentClass) {
+void PropertyPanel::Show(const std::wstring& title, const std::string& className, const std::vector<FieldSlot>& slots,
+                         const MediaPlace& media, const std::vector<std::wstring>& classChoices, const std::wstring& currentClass) {
     showing_ = true;
     SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
     Clear();
     media_ = media;
+    className_ = className;
     RECT client{};
     GetClientRect(window_, &client);
     contentHeight_ = kMargin;
@@ -271,7 +280,20 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     int height = kRowHeight;
     HWND label = MakeChild(WC_STATICW, FieldLabel(slot), SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, kMargin, y + 4, kLabelWidth - 6, 18, -1);
     (void)label;
-    switch (slot.kind) {
+    row->choices = FieldChoices(className_, slot);
+    if (!row->choices.empty()) {
+        row->choice = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, 240, 200, id);
+        for (const gw::ChoiceWords& choice : row->choices) {
+            const std::wstring text = Wide(choice.label);
+            const LRESULT item = SendMessageW(row->choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            SendMessageW(row->choice, CB_SETITEMDATA, item, static_cast<LPARAM>(choice.value));
+        }
+    }
+    switch (row->choice ? FieldKind::Values : slot.kind) {
+        case FieldKind::Values:
+            if (row->choice) break;
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
+            break;
         case FieldKind::Integer: {
             HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 100, 22, id);
             row->edits.push_back(edit);
@@ -288,7 +310,6 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             row->info = MakeChild(WC_STATICW, FieldHint(slot), SS_LEFT, x + 116, y + 4, 120, 18, -1);
             break;
         case FieldKind::Text:
-        case FieldKind::Values:
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
             break;
         case FieldKind::Switch:
@@ -367,6 +388,10 @@ void PropertyPanel::ShowValue(Row& row, const Json& value) {
     auto setEdit = [&](size_t i, const std::wstring& text) {
         if (i < row.edits.size() && TextOf(row.edits[i]) != text) SetWindowTextW(row.edits[i], text.c_str());
     };
+    if (row.choice) {
+        ShowChoice(row, value.is_number_integer() ? value.get<long long>() : 0);
+        return;
+    }
     switch (kind) {
         case FieldKind::Integer:
         case FieldKind::Number: setEdit(0, value.is_number_integer() ? Wide(value.dump()) : NumberText(value.get<double>())); break;
@@ -425,12 +450,36 @@ void PropertyPanel::ShowValue(Row& row, const Json& value) {
     }
 }
 
+// A stored value that none of the choices names (a description may hold any number) is listed as
+// itself, so that it is shown as it is and kept until another choice is picked.
+void PropertyPanel::ShowChoice(Row& row, long long value) {
+    const int count = static_cast<int>(SendMessageW(row.choice, CB_GETCOUNT, 0, 0));
+    if (count > static_cast<int>(row.choices.size())) SendMessageW(row.choice, CB_DELETESTRING, row.choices.size(), 0);
+    for (size_t i = 0; i < row.choices.size(); ++i) {
+        if (row.choices[i].value == value) {
+            SendMessageW(row.choice, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    const std::wstring text = L"Other: " + std::to_wstring(value);
+    const LRESULT item = SendMessageW(row.choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(row.choice, CB_SETITEMDATA, item, static_cast<LPARAM>(value));
+    SendMessageW(row.choice, CB_SETCURSEL, item, 0);
+}
+
 void PropertyPanel::CommitRow(size_t index) {
     if (showing_ || index >= rows_.size() || !commit_) return;
     Row& row = *rows_[index];
     const FieldKind kind = row.slot.kind;
     const Json current = row.slot.value();
     std::optional<Json> value;
+    if (row.choice) {
+        const LRESULT selected = SendMessageW(row.choice, CB_GETCURSEL, 0, 0);
+        if (selected < 0) return;
+        const Json picked(static_cast<long long>(SendMessageW(row.choice, CB_GETITEMDATA, selected, 0)));
+        if (picked != current) commit_(row.slot.name, picked);
+        return;
+    }
     const std::wstring text = row.edits.empty() ? L"" : TextOf(row.edits[0]);
     switch (kind) {
         case FieldKind::Integer:
@@ -551,6 +600,7 @@ HWND PropertyPanel::EditOf(const std::string& field) const {
     for (const auto& row : rows_) {
         if (row->slot.name == field) {
             if (!row->edits.empty()) return row->edits[0];
+            if (row->choice) return row->choice;
             return row->check ? row->check : row->button;
         }
     }
@@ -629,6 +679,7 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const size_t index = static_cast<size_t>((id - kRowBase) / kPartsPerRow);
             const int part = (id - kRowBase) % kPartsPerRow;
             if (part == kCheckPart && code == BN_CLICKED) CommitRow(index);
+            if (part == 0 && code == CBN_SELCHANGE && index < rows_.size() && rows_[index]->choice) CommitRow(index);
             if (part == kButtonPart && code == BN_CLICKED) Browse(index);
             if (part == kSwatchPart && code == BN_CLICKED) PickColour(index);
             return 0;

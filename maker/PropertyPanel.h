@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "maker/MediaFacts.h"
+#include "document/PlainWords.h"
 #include "tools/JsonFields.h"
 
 namespace maker {
@@ -21,6 +23,9 @@ namespace maker {
 std::wstring FieldLabel(const gwpack::FieldSlot& slot);
 // What a field's row explains about accepted values (the range of a number), or empty.
 std::wstring FieldHint(const gwpack::FieldSlot& slot);
+// The named values a field of `className` selects between (empty for the rest): its plain words'
+// choices, for an integer field only.
+std::span<const gw::ChoiceWords> FieldChoices(const std::string& className, const gwpack::FieldSlot& slot);
 
 // Where the panel finds what fields name, for thumbnails and sound lengths.
 struct MediaPlace {
@@ -46,7 +51,9 @@ public:
 
     // New rows for an item; `classChoices` (with the current class) offers a drop-down of classes
     // at the top, for a layer.
-    void Show(const std::wstring& title, const std::vector<gwpack::FieldSlot>& slots, const MediaPlace& media,
+    // `className` is the item's class, whose plain words name the choices of its fields.
+    void Show(const std::wstring& title, const std::string& className, const std::vector<gwpack::FieldSlot>& slots,
+              const MediaPlace& media,
               const std::vector<std::wstring>& classChoices = {}, const std::wstring& currentClass = {});
     // The same rows with the fields' current values.
     void Refresh(const std::vector<gwpack::FieldSlot>& slots);
@@ -62,6 +69,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void AddRow(const gwpack::FieldSlot& slot);
     void ShowValue(Row& row, const gwpack::Json& value);
+    void ShowChoice(Row& row, long long value);
     void CommitRow(size_t index);
     void Browse(size_t index);
     void PickColour(size_t index);
@@ -79,6 +87,7 @@ private:
     CommitFile commitFile_;
     ChooseClass chooseClass_;
     MediaPlace media_;
+    std::string className_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<HWND> children_;
     HWND classChoice_ = nullptr;

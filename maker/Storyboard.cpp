@@ -1,5 +1,6 @@
 #include "maker/Storyboard.h"
 
+#include <algorithm>
 #include <string>
 
 #include "maker/MediaFacts.h"
@@ -13,6 +14,7 @@ Storyboard::Storyboard(HWND parent, int id) {
                             0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                             nullptr);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
     images_ = ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR32, 8, 8);
     ListView_SetImageList(list_, images_, LVSIL_SMALL);
     LVCOLUMNW column{};
@@ -26,7 +28,10 @@ Storyboard::Storyboard(HWND parent, int id) {
 }
 
 Storyboard::~Storyboard() {
-    if (list_) DestroyWindow(list_);
+    if (list_) {
+        RemoveWindowSubclass(list_, ListProc, 0);
+        DestroyWindow(list_);
+    }
     if (images_) ImageList_Destroy(images_);
 }
 
@@ -83,6 +88,87 @@ std::optional<size_t> Storyboard::Selected() const {
     const int selected = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
     if (selected < 0) return std::nullopt;
     return static_cast<size_t>(selected);
+}
+
+void Storyboard::BeginDrag(size_t slide) {
+    if (slide >= static_cast<size_t>(ListView_GetItemCount(list_))) return;
+    dragged_ = slide;
+}
+
+size_t Storyboard::GapAt(POINT inList) const {
+    const int count = ListView_GetItemCount(list_);
+    // Rows are one below the other: the gap is before the first row whose middle lies below the point.
+    for (int i = 0; i < count; ++i) {
+        RECT row{};
+        if (!ListView_GetItemRect(list_, i, &row, LVIR_BOUNDS)) continue;
+        if (inList.y < (row.top + row.bottom) / 2) return static_cast<size_t>(i);
+    }
+    return static_cast<size_t>(count);
+}
+
+void Storyboard::TrackDrag(POINT inList) {
+    if (!dragged_) return;
+    SetMark(GapAt(inList));
+    // A drag near the top or bottom edge scrolls the list a row at a time.
+    RECT client{};
+    GetClientRect(list_, &client);
+    if (inList.y < 8) ListView_Scroll(list_, 0, -Storyboard::kThumbHeight / 2);
+    if (inList.y > client.bottom - 8) ListView_Scroll(list_, 0, Storyboard::kThumbHeight / 2);
+}
+
+void Storyboard::CancelDrag() {
+    dragged_.reset();
+    SetMark(std::nullopt);
+}
+
+RECT Storyboard::MarkRect(size_t gap) const {
+    RECT client{};
+    GetClientRect(list_, &client);
+    const int count = ListView_GetItemCount(list_);
+    RECT row{};
+    int y = 0;
+    if (count > 0 && ListView_GetItemRect(list_, static_cast<int>(std::min<size_t>(gap, static_cast<size_t>(count - 1))), &row, LVIR_BOUNDS)) {
+        y = gap < static_cast<size_t>(count) ? row.top : row.bottom;
+    }
+    return RECT{client.left, y - 2, client.right, y + 2};
+}
+
+void Storyboard::SetMark(std::optional<size_t> gap) {
+    if (gap == markGap_) return;
+    if (markGap_) {
+        const RECT old = MarkRect(*markGap_);
+        InvalidateRect(list_, &old, TRUE);
+    }
+    markGap_ = gap;
+    if (markGap_) {
+        const RECT now = MarkRect(*markGap_);
+        InvalidateRect(list_, &now, FALSE);
+    }
+    UpdateWindow(list_);
+}
+
+LRESULT CALLBACK Storyboard::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+    const auto* storyboard = reinterpret_cast<const Storyboard*>(data);
+    if (message == WM_PAINT && storyboard->markGap_) {
+        const RECT mark = storyboard->MarkRect(*storyboard->markGap_);
+        if (HDC dc = GetDC(list)) {
+            FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+            ReleaseDC(list, dc);
+        }
+    }
+    return result;
+}
+
+std::optional<std::pair<size_t, size_t>> Storyboard::Drop(POINT inList) {
+    if (!dragged_) return std::nullopt;
+    const size_t from = *dragged_;
+    const size_t gap = GapAt(inList);
+    CancelDrag();
+    // Taking the slide out first closes its gap: a gap after it is one place earlier.
+    const size_t to = gap > from ? gap - 1 : gap;
+    if (to == from || to >= static_cast<size_t>(ListView_GetItemCount(list_))) return std::nullopt;
+    return std::make_pair(from, to);
 }
 
 }  // namespace maker

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "maker/SceneModel.h"
 
@@ -27,12 +28,33 @@ public:
     void Select(size_t slide);
     std::optional<size_t> Selected() const;
 
+    // Reordering by dragging: the list reports the start (LVN_BEGINDRAG), its owner captures the
+    // mouse and hands on where it moves and where the button is let go, in the list's client
+    // coordinates. An insertion mark shows the gap the slide would drop into.
+    void BeginDrag(size_t slide);
+    bool Dragging() const { return dragged_.has_value(); }
+    void TrackDrag(POINT inList);
+    // The move the drop makes (from, to as the move-slide command takes them), or nothing when
+    // the slide would land where it is or no drag was going on.
+    std::optional<std::pair<size_t, size_t>> Drop(POINT inList);
+    void CancelDrag();
+    // The gap (0 before the first slide ... count after the last) a point of the list lies in.
+    size_t GapAt(POINT inList) const;
+
     static constexpr int kThumbWidth = 96;
     static constexpr int kThumbHeight = 54;
 
 private:
+    // The line across the list where a dragged slide would land (the list view of some systems
+    // draws no insertion mark in its report view, so the storyboard draws its own).
+    RECT MarkRect(size_t gap) const;
+    void SetMark(std::optional<size_t> gap);
+    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
     HWND list_ = nullptr;
+    std::optional<size_t> markGap_;
     HIMAGELIST images_ = nullptr;
+    std::optional<size_t> dragged_;
     std::map<LinkKey, int> thumbnails_;  // picture -> its image in the list (kept while the window lives)
 };
 

@@ -6,13 +6,20 @@ namespace {
 using U = Unit;
 using F = ClassFamily;
 
+constexpr ChoiceWords kTurning[] = {
+    {0, "Stay upright"}, {1, "Point where they travel"}, {2, "Face left or right"}, {3, "Flip as they rise or fall"}};
+constexpr ChoiceWords kVerticalAlignment[] = {{0, "Top"}, {1, "Middle"}, {2, "Bottom"}};
+constexpr ChoiceWords kHorizontalAlignment[] = {{0, "Left"}, {1, "Centre"}, {2, "Right"}};
+constexpr ChoiceWords kBlending[] = {{0, "Drawn over the picture"}, {1, "Blends with the picture"}};
+
 constexpr FieldWords kFlow[] = {
     {"Direction", "Direction", U::Degrees, "Where the sprites travel: 0 to the right, 90 up, 180 to the left, 270 down."},
     {"WaveAmplitude", "Wander", U::None, "How far the sprites weave from side to side as they travel; 0 keeps them straight."},
     {"WanderFrequency", "Wander changes", U::PerSecond, "How often each sprite changes the way it weaves."},
     {"FlowSpeed", "Speed", U::PixelsPerSecond, "How fast the sprites travel."},
     {"Orientation", "Turning", U::None,
-     "0: sprites stay upright; 1: they point where they travel; 2: they face left or right as they move; 3: they flip as they rise or fall."},
+     "0: sprites stay upright; 1: they point where they travel; 2: they face left or right as they move; 3: they flip as they rise or fall.",
+     kTurning},
     {"EdgeTop", "Top edge", U::None, "What sprites do at the top of the area."},
     {"EdgeBottom", "Bottom edge", U::None, "What sprites do at the bottom of the area."},
     {"EdgeLeft", "Left edge", U::None, "What sprites do at the left of the area."},
@@ -82,8 +89,8 @@ constexpr FieldWords kExplosion[] = {
 };
 
 constexpr FieldWords kText[] = {
-    {"VerticalAlignment", "Vertical alignment", U::None, "0: top of the box; 1: middle; 2: bottom."},
-    {"HorizontalAlignment", "Horizontal alignment", U::None, "0: left; 1: centre; 2: right."},
+    {"VerticalAlignment", "Vertical alignment", U::None, "0: top of the box; 1: middle; 2: bottom.", kVerticalAlignment},
+    {"HorizontalAlignment", "Horizontal alignment", U::None, "0: left; 1: centre; 2: right.", kHorizontalAlignment},
     {"Text", "Text", U::None, "The words shown, for example a caption or a greeting."},
     {"Font", "Font", U::None, "The font: its height, its weight (400 normal, 700 bold), italic (1) or not (0), and its name."},
 };
@@ -95,7 +102,7 @@ constexpr FieldWords kTexGenerator[] = {
     {"Transparency", "Transparency", U::Percent, "The transparency of the main colour: 0 is solid."},
     {"SecondColour", "Second colour", U::Colour, "The second colour, used by lightning for its glow."},
     {"SecondTransparency", "Second transparency", U::Percent, "The transparency of the second colour: 0 is solid."},
-    {"BlendMode", "Blend mode", U::None, "1 or 2: the object blends with the picture beneath it; other values: it is drawn over it."},
+    {"BlendMode", "Blend mode", U::None, "1 or 2: the object blends with the picture beneath it; other values: it is drawn over it.", kBlending},
     {"FlipVertical", "Flip upside down", U::None, "Any value but 0: the pictures are drawn upside down."},
     {"FlipHorizontal", "Mirror", U::None, "Any value but 0: the pictures are drawn mirrored left to right."},
 };

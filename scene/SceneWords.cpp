@@ -66,11 +66,16 @@ constexpr FieldWords kSprite[] = {
     {"PictureSpeed", "Animation speed", U::Percent, "How fast an animated picture plays: 100 is its own speed."},
 };
 
+constexpr ChoiceWords kShowing[] = {{0, "Always shown"}, {1, "Comes and goes at random"}, {2, "During the intervals"}};
+constexpr ChoiceWords kMotionWhileHidden[] = {{0, "Keeps moving"}, {2, "Slows and stops with the fading"}};
+constexpr ChoiceWords kAtEdge[] = {{0, "Come back at the other side"}, {1, "Bounce back"}, {2, "Bounce back after a pause"}};
+
 constexpr FieldWords kTimeline[] = {
     {"Mode", "Showing", U::None,
-     "0: always shown; 1: comes and goes at random, within the times below; 2: shown during the intervals below."},
+     "0: always shown; 1: comes and goes at random, within the times below; 2: shown during the intervals below.", kShowing},
     {"SpeedMode", "Motion while hidden", U::None,
-     "2: the object's motion slows with its fading and stops while it is hidden; other values: it keeps moving."},
+     "2: the object's motion slows with its fading and stops while it is hidden; other values: it keeps moving.",
+     kMotionWhileHidden},
     {"InvisibleMin", "Hidden at least", U::Hundredths, "The shortest time the object stays away before it comes back."},
     {"InvisibleMax", "Hidden at most", U::Hundredths, "The longest time the object stays away before it comes back."},
     {"VisibleMin", "Shown at least", U::Hundredths, "The shortest time the object stays fully visible."},
@@ -84,7 +89,8 @@ constexpr FieldWords kTimeline[] = {
 constexpr FieldWords kBound[] = {
     {"EdgeMode", "At this edge", U::None,
      "0: things leave here and come back at the other side; 1: they bounce back; 2: they bounce back after a pause "
-     "outside."},
+     "outside.",
+     kAtEdge},
     {"FadeOut", "Fade out", U::Milliseconds, "How long a thing takes to fade away as it reaches this edge."},
     {"FadeIn", "Fade in", U::Milliseconds, "How long a thing takes to fade in as it comes back."},
     {"MinPause", "Pause at least", U::Milliseconds, "The shortest wait outside the edge before a thing comes back."},

@@ -78,7 +78,16 @@ std::string ClassReferenceMarkdown(const ClassCatalogue& catalogue, const std::v
         for (const FieldReference& field : entry.fields) {
             const std::string unit = gw::StoredUnitName(field.unit);
             const std::string kind = unit.empty() ? field.kind : field.kind + ", " + unit;
-            page += "| " + Cell("`" + field.name + "`") + " | " + Cell(field.label) + " | " + Cell(field.help) + " | " +
+            // The Maker offers the same choices in its drop-down.
+            std::string help = field.help;
+            if (!field.choices.empty()) {
+                help += " Choices:";
+                for (size_t i = 0; i < field.choices.size(); ++i) {
+                    help += std::string(i ? "," : "") + " " + std::to_string(field.choices[i].value) + " " + field.choices[i].label;
+                }
+                help += ".";
+            }
+            page += "| " + Cell("`" + field.name + "`") + " | " + Cell(field.label) + " | " + Cell(help) + " | " +
                     Cell(kind) + " | " + Cell(field.range) + " | " + Cell(field.defaultValue) + " | " +
                     Cell(field.declaredBy) + " | " + Cell(field.since > 0 ? std::to_string(field.since) : "") + " |\n";
         }

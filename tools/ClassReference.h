@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <span>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "document/DisplayUnits.h"
+#include "document/PlainWords.h"
 #include "scene/TimeInterval.h"
 #include "tools/JsonFields.h"
 #include "tools/PlainWords.h"
@@ -34,6 +36,7 @@ struct FieldReference {
     std::string label;
     std::string help;
     gw::Unit unit = gw::Unit::None;
+    std::span<const gw::ChoiceWords> choices;  // the named values of a field that selects a behaviour
     std::string key;         // the name in its own class's list (name without "Base.")
 };
 
@@ -366,6 +369,7 @@ public:
             reference.label = words->label;
             reference.help = words->help;
             reference.unit = words->unit;
+            reference.choices = words->choices;
         }
         entry_->fields.push_back(std::move(reference));
     }

@@ -41,4 +41,12 @@ const gw::FieldWords* FieldWordsFor(std::string_view describedClass, std::string
     return OwnWords(ClassWordsFor(declaringClass), field);
 }
 
+std::span<const gw::ChoiceWords> FieldChoicesFor(std::string_view describedClass, std::string_view declaringClass,
+                                                 std::string_view shownName) {
+    const size_t dot = shownName.rfind('.');
+    const std::string_view key = dot == std::string_view::npos ? shownName : shownName.substr(dot + 1);
+    const gw::FieldWords* words = FieldWordsFor(describedClass, declaringClass, key);
+    return words ? words->choices : std::span<const gw::ChoiceWords>{};
+}
+
 }  // namespace gwpack

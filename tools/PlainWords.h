@@ -22,4 +22,9 @@ const gw::ClassWords* ClassWordsFor(std::string_view className);
 const gw::FieldWords* FieldWordsFor(std::string_view describedClass, std::string_view declaringClass,
                                     std::string_view field);
 
+// The named values of a field as an editor shows it ("Timeline.Mode" inside a member section, or
+// a base's hidden field as "Base.Name": the words are under the last part); empty when it has none.
+std::span<const gw::ChoiceWords> FieldChoicesFor(std::string_view describedClass, std::string_view declaringClass,
+                                                 std::string_view shownName);
+
 }  // namespace gwpack

@@ -7,15 +7,19 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "maker/MakerSettings.h"
 #include "maker/MakerWindow.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/WaitLimits.h"
 #include "tools/JsonFields.h"
@@ -365,6 +369,458 @@ TEST(MakerWindow, BadInputIsReportedWithItsPlace) {
     HWND panel = Child(main, maker::kPanelId);
     EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, L"Picture", L"Edit")) == L"gone.png"; }, limit));
     PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
+}  // namespace
+
+namespace {
+
+// Memory in another process, for the list view's messages that take a pointer (a test reads
+// the editor's storyboard rows this way; no list view message carries its data across).
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, size_t size) : size_(size) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+        if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    bool Usable() const { return at_ != nullptr; }
+    void* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+    bool Write(const void* data, size_t size, size_t offset = 0) const {
+        return offset + size <= size_ && WriteProcessMemory(process_, At(offset), data, size, nullptr);
+    }
+    bool Read(void* data, size_t size, size_t offset = 0) const {
+        return offset + size <= size_ && ReadProcessMemory(process_, At(offset), data, size, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* at_ = nullptr;
+    size_t size_;
+};
+
+// The rows of the storyboard as shown, in order.
+std::vector<std::wstring> StoryboardRows(HWND list) {
+    std::vector<std::wstring> rows;
+    RemoteBuffer remote(list, sizeof(LVITEMW) + 512 * sizeof(wchar_t));
+    if (!remote.Usable()) return rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.cchTextMax = 511;
+        item.pszText = static_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+        remote.Write(&item, sizeof item);
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(remote.At()));
+        wchar_t text[512] = {};
+        remote.Read(text, 511 * sizeof(wchar_t), sizeof(LVITEMW));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+// The pictures of the slides in storyboard order: "rgb" for red, green, blue.
+std::string SlideColours(HWND list) {
+    std::string order;
+    for (const std::wstring& row : StoryboardRows(list)) {
+        order += row.find(L"red") != std::wstring::npos ? 'r' : row.find(L"green") != std::wstring::npos ? 'g'
+               : row.find(L"blue") != std::wstring::npos ? 'b' : '?';
+    }
+    return order;
+}
+
+// A row of the storyboard on the screen.
+RECT StoryboardRow(HWND list, int row) {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    RemoteBuffer remote(list, sizeof rect);
+    remote.Write(&rect, sizeof rect);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.At()));
+    remote.Read(&rect, sizeof rect);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The mouse as a user moves it: Wine takes the input as the desktop's and delivers it to the
+// window under the pointer.
+void MouseTo(POINT screen) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(30);
+}
+
+void MouseButton(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+}
+
+// Presses the button at `from`, moves to `to` in steps and lets go there (after `beforeRelease`).
+void DragMouse(POINT from, POINT to, const std::function<void()>& beforeRelease = {}) {
+    MouseTo(from);
+    MouseButton(true);
+    for (int step = 1; step <= 12; ++step) {
+        MouseTo(POINT{from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12});
+    }
+    Sleep(100);
+    if (beforeRelease) beforeRelease();
+    MouseButton(false);
+}
+
+POINT Middle(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+struct OpenFolder {
+    explicit OpenFolder(const std::string& name)
+        : folder(TestFolder(name)),
+          editor((WriteBmp(folder / L"1_red.bmp", 160, 100, 210, 40, 40), WriteBmp(folder / L"2_green.bmp", 160, 100, 40, 210, 40),
+                  WriteBmp(folder / L"3_blue.bmp", 160, 100, 40, 40, 210), MakerPath()),
+                 L"\"" + folder.wstring() + L"\"") {
+        main = editor.WaitForWindow(IsMakerWindow);
+        if (main) storyboard = Child(main, maker::kStoryboardId);
+    }
+    ~OpenFolder() {
+        if (!main || !IsWindow(main)) return;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+        editor.WaitForExit();
+    }
+    fs::path folder;
+    e2e::RunningProgram editor;
+    HWND main = nullptr;
+    HWND storyboard = nullptr;
+};
+
+// A slide dragged in the storyboard with the mouse lands in the gap it is dropped in, as one
+// edit that undo takes back; dropped onto its own place it stays.
+TEST(MakerWindow, SlidesAreReorderedByDraggingThem) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    OpenFolder scene("drag");
+    ASSERT_TRUE(scene.main && scene.storyboard);
+    ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+    // The window is up and playing; a click on the first slide makes it the active window.
+    ASSERT_TRUE(WaitUntil([&] { return DominantPicture(OfWindow(Child(scene.main, maker::kPreviewId))) == 0; }, limit));
+    SetForegroundWindow(scene.main);
+    MouseTo(Middle(StoryboardRow(scene.storyboard, 0)));
+    MouseButton(true);
+    MouseButton(false);
+    Sleep(300);
+
+    // The first slide dropped on the lower half of the last: after it.
+    DragMouse(Middle(StoryboardRow(scene.storyboard, 0)),
+              POINT{Middle(StoryboardRow(scene.storyboard, 2)).x, StoryboardRow(scene.storyboard, 2).bottom - 4},
+              [&] { OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-dragging-slide.png")); });
+    const bool moved = WaitUntil([&] { return SlideColours(scene.storyboard) == "gbr"; }, limit);
+    if (!moved) OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-drag.png"));
+    ASSERT_TRUE(moved) << "order after the drag: " << SlideColours(scene.storyboard);
+    EXPECT_EQ(e2e::WindowText(scene.main).rfind(L"*", 0), 0u) << "no modified marker";
+
+    // The last slide dropped on the upper half of the first: before it.
+    DragMouse(Middle(StoryboardRow(scene.storyboard, 2)), POINT{Middle(StoryboardRow(scene.storyboard, 0)).x,
+                                                                StoryboardRow(scene.storyboard, 0).top + 4});
+    ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+
+    // Dropped in the gap on either side of itself, the slide stays where it is (no edit).
+    const RECT middle = StoryboardRow(scene.storyboard, 1);
+    DragMouse(POINT{Middle(middle).x, middle.top + 6}, POINT{Middle(middle).x, middle.bottom - 3});
+    Sleep(500);
+    EXPECT_EQ(SlideColours(scene.storyboard), "rgb");
+
+    // Each drag was one edit.
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "gbr"; }, limit)) << SlideColours(scene.storyboard);
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, limit)) << SlideColours(scene.storyboard);
+}
+
+// Every object (of `className`, or of any class when it is empty) that holds `key` with `value`,
+// anywhere in a description.
+size_t CountMembers(const gwpack::Json& json, const std::string& className, const std::string& key, const gwpack::Json& value) {
+    size_t count = 0;
+    if (json.is_object()) {
+        if ((className.empty() || json.value("Class", std::string()) == className) && json.contains(key) && json[key] == value) ++count;
+        for (const auto& item : json.items()) count += CountMembers(item.value(), className, key, value);
+    } else if (json.is_array()) {
+        for (const auto& item : json) count += CountMembers(item, className, key, value);
+    }
+    return count;
+}
+
+gwpack::Json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    try {
+        return gwpack::Json::parse(in);
+    } catch (const gwpack::Json::exception&) {
+        return gwpack::Json();
+    }
+}
+
+// A field with named values is a drop-down of them, in its own class's words and in a member
+// section's; picking one stores its value, and undo takes it back.
+TEST(MakerWindow, ChoicesArePickedFromADropDown) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    OpenFolder scene("choices");
+    ASSERT_TRUE(scene.main);
+    HWND panel = Child(scene.main, maker::kPanelId);
+    PostMessageW(scene.main, WM_COMMAND, AddCommandFor(L"DS_FlowConstructor"), 0);
+    HWND turning = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit))
+        << "no drop-down for the flow's turning";
+    EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 0);
+    // Sections: an edge's mode and the timeline's.
+    HWND edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+    ASSERT_TRUE(edge) << "no drop-down for the top edge";
+    EXPECT_EQ(SendMessageW(edge, CB_GETCOUNT, 0, 0), 3);
+    HWND showing = ControlAfterLabel(panel, L"Timeline.Mode", L"ComboBox");
+    ASSERT_TRUE(showing) << "no drop-down for the timeline's mode";
+    EXPECT_EQ(SendMessageW(showing, CB_GETCOUNT, 0, 0), 3);
+    // For looking at: the drop-down of the turning, opened.
+    Sleep(1500);
+    SendMessageW(turning, CB_SHOWDROPDOWN, TRUE, 0);
+    Sleep(500);
+    OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-choices.png"));
+    SendMessageW(turning, CB_SHOWDROPDOWN, FALSE, 0);
+
+    // Picked as the drop-down tells its owner: "flip as they rise or fall" and "bounce back".
+    auto pick = [&](HWND box, int item) {
+        SendMessageW(box, CB_SETCURSEL, item, 0);
+        SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    };
+    pick(turning, 3);
+    ASSERT_TRUE(WaitUntil([&] { return (edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox")) != nullptr; }, limit));
+    pick(edge, 1);
+    const fs::path saved = scene.folder / L"chosen.json";
+    PostMessageW(scene.main, WM_COMMAND, maker::kSaveAs, 0);
+    HWND dialog = DialogOf(scene.editor, L"Save As");
+    ASSERT_TRUE(dialog) << "no Save dialog";
+    ASSERT_TRUE(AnswerSaveDialog(dialog, saved.wstring()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved) && !ReadJson(saved).is_null(); }, limit)) << "not saved";
+    const gwpack::Json description = ReadJson(saved);
+    EXPECT_EQ(CountMembers(description, "DS_FlowConstructor", "Orientation", 3), 1u) << description.dump();
+    EXPECT_EQ(CountMembers(description, "", "EdgeMode", 1), 1u) << description.dump();
+
+    // Undo gives back the earlier choices, shown in the drop-downs.
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
+    }, limit));
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
+    }, limit));
+}
+
+// A part of the editor's status bar (the bar's window text is only its first part).
+std::wstring StatusPart(HWND status, int part) {
+    RemoteBuffer remote(status, 512 * sizeof(wchar_t));
+    if (!remote.Usable()) return L"";
+    const LRESULT length = SendMessageW(status, SB_GETTEXTLENGTHW, part, 0);
+    if (LOWORD(length) >= 511) return L"";
+    SendMessageW(status, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(remote.At()));
+    wchar_t text[512] = {};
+    remote.Read(text, static_cast<size_t>(LOWORD(length)) * sizeof(wchar_t));
+    return text;
+}
+
+// What the sink heard over a second, after a settling margin (what the mixer has queued reaches
+// the file later than it was decided).
+gwtest::SoundCapture::Level HeardNow(const gwtest::SoundCapture& capture) {
+    const uint64_t start = capture.WaitBeyond(capture.Size(), capture.ByteRate() * 3 / 4);
+    const uint64_t end = capture.WaitBeyond(start, capture.ByteRate());
+    return capture.LevelBetween(start, end);
+}
+
+// The preview plays the slide's sound while it plays, is silent while paused, and plays it again
+// when it goes on.
+TEST(MakerWindow, ThePreviewPlaysTheSlidesSoundAndIsSilentWhilePaused) {
+    gwtest::SoundCapture capture;
+    if (!capture.Configured()) GTEST_SKIP() << "no ALSA file sink (run through scripts/wine-env.sh)";
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (fs::path(GW_SCENES_DIR) / L"gallery" / L"sound.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND status = Child(main, maker::kStatusId);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Playing") != std::wstring::npos; }, limit));
+    ASSERT_TRUE(capture.WaitForHeader()) << "the sink wrote no WAV header";
+    SCOPED_TRACE(capture.Describe());
+
+    const gwtest::SoundCapture::Level playing = HeardNow(capture);
+    PostMessageW(main, WM_COMMAND, maker::kPlayPause, 0);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Paused") != std::wstring::npos; }, limit));
+    const gwtest::SoundCapture::Level paused = HeardNow(capture);
+    // The slide started again while paused stays silent too.
+    PostMessageW(main, WM_COMMAND, maker::kRestartSlide, 0);
+    const gwtest::SoundCapture::Level restarted = HeardNow(capture);
+    EXPECT_NE(StatusPart(status, 2).find(L"Paused"), std::wstring::npos);
+    PostMessageW(main, WM_COMMAND, maker::kPlayPause, 0);
+    ASSERT_TRUE(WaitUntil([&] { return StatusPart(status, 2).find(L"Playing") != std::wstring::npos; }, limit));
+    const gwtest::SoundCapture::Level again = HeardNow(capture);
+    std::printf("preview sound (rms): playing %.4f, paused peak %.6f, playing again %.4f\n", playing.rms, paused.peak, again.rms);
+    EXPECT_GT(playing.rms, 0.005) << "the rain is heard while the preview plays";
+    EXPECT_GE(paused.peak, 0.0) << "nothing could be read";
+    EXPECT_LT(paused.peak, 0.002) << "the rain went on while paused";
+    EXPECT_GE(restarted.peak, 0.0) << "nothing could be read";
+    EXPECT_LT(restarted.peak, 0.002) << "the rain started with the slide, paused";
+    EXPECT_GT(again.rms, 0.005) << "the rain is heard again after the pause";
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
+// A DWORD of the editor's registry key, kept as it was and put back at the end of a test.
+class KeptMakerValue {
+public:
+    explicit KeptMakerValue(const wchar_t* name) : name_(name) { old_ = Read(); }
+    ~KeptMakerValue() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, maker::kMakerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (old_) {
+            RegSetValueExW(key, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*old_), sizeof(DWORD));
+        } else {
+            RegDeleteValueW(key, name_);
+        }
+        RegCloseKey(key);
+    }
+    std::optional<DWORD> Read() const {
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, maker::kMakerKey, name_, RRF_RT_REG_DWORD, &type, &value, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    const wchar_t* name_;
+    std::optional<DWORD> old_;
+};
+
+RECT ScreenRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+int Width(const RECT& rect) { return rect.right - rect.left; }
+
+// The borders between the storyboard, the panel and the preview, dragged with the mouse, change
+// their widths; the widths are there again in the next session.
+TEST(MakerWindow, PaneBordersAreDraggedAndRemembered) {
+    KeptMakerValue storyboardWidth(L"StoryboardWidth");
+    KeptMakerValue panelWidth(L"PanelWidth");
+    int storyboardAfter = 0, panelAfter = 0;
+    {
+        OpenFolder scene("splitters");
+        ASSERT_TRUE(scene.main);
+        ShowWindow(scene.main, SW_RESTORE);
+        HWND panel = Child(scene.main, maker::kPanelId);
+        HWND preview = Child(scene.main, maker::kPreviewId);
+        ASSERT_TRUE(WaitUntil([&] { return SlideColours(scene.storyboard) == "rgb"; }, gwtest::ScaledLimitMs(30000)));
+        // Up and playing; a click on the panel's empty part makes it the active window.
+        ASSERT_TRUE(WaitUntil([&] { return DominantPicture(OfWindow(preview)) == 0; }, gwtest::ScaledLimitMs(30000)));
+        SetForegroundWindow(scene.main);
+        MouseTo(POINT{(ScreenRect(panel).left + ScreenRect(panel).right) / 2, ScreenRect(panel).bottom - 20});
+        MouseButton(true);
+        MouseButton(false);
+        Sleep(300);
+        const RECT storyboardBefore = ScreenRect(scene.storyboard);
+        const RECT panelBefore = ScreenRect(panel);
+        const RECT previewBefore = ScreenRect(preview);
+        ASSERT_GT(panelBefore.left, storyboardBefore.right) << "no border between the storyboard and the panel";
+
+        // The storyboard's border 60 pixels to the left: the storyboard narrower, the panel as wide, further left.
+        const int border = (storyboardBefore.right + panelBefore.left) / 2;
+        const int y = (panelBefore.top + panelBefore.bottom) / 2;
+        DragMouse(POINT{border, y}, POINT{border - 60, y});
+        ASSERT_TRUE(WaitUntil([&] { return Width(ScreenRect(scene.storyboard)) <= Width(storyboardBefore) - 50; }, 3000))
+            << "storyboard " << Width(storyboardBefore) << " -> " << Width(ScreenRect(scene.storyboard));
+        EXPECT_NEAR(Width(ScreenRect(scene.storyboard)), Width(storyboardBefore) - 60, 2);
+        EXPECT_EQ(Width(ScreenRect(panel)), Width(panelBefore));
+        EXPECT_NEAR(ScreenRect(panel).left, panelBefore.left - 60, 2);
+
+        // The panel's border 40 pixels to the right: the panel wider, the preview narrower.
+        const RECT panelNow = ScreenRect(panel);
+        const int panelBorder = (panelNow.right + ScreenRect(preview).left) / 2;
+        DragMouse(POINT{panelBorder, y}, POINT{panelBorder + 40, y});
+        ASSERT_TRUE(WaitUntil([&] { return Width(ScreenRect(panel)) >= Width(panelBefore) + 30; }, 3000))
+            << "panel " << Width(panelBefore) << " -> " << Width(ScreenRect(panel));
+        EXPECT_NEAR(Width(ScreenRect(panel)), Width(panelBefore) + 40, 2);
+        EXPECT_NEAR(ScreenRect(preview).right, previewBefore.right, 2) << "the preview keeps its right edge";
+        OfWindow(scene.main).SavePng(gwtest::ArtefactPath(L"maker-window-splitters.png"));
+        storyboardAfter = Width(ScreenRect(scene.storyboard));
+        panelAfter = Width(ScreenRect(panel));
+    }
+    // The list's and the panel's frames are inside the widths the layout gives them.
+    ASSERT_TRUE(storyboardWidth.Read() && panelWidth.Read());
+    EXPECT_EQ(static_cast<int>(*storyboardWidth.Read()), storyboardAfter);
+    EXPECT_EQ(static_cast<int>(*panelWidth.Read()), panelAfter);
+
+    OpenFolder again("splitters");
+    ASSERT_TRUE(again.main);
+    EXPECT_EQ(Width(ScreenRect(again.storyboard)), storyboardAfter);
+    EXPECT_EQ(Width(ScreenRect(Child(again.main, maker::kPanelId))), panelAfter);
+}
+
+// A row of one of the editor's lists selected, as a click selects it.
+void SelectRow(HWND list, int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    RemoteBuffer remote(list, sizeof item);
+    remote.Write(&item, sizeof item);
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At()));
+}
+
+// A stored value that no choice names (a description may say any number) is listed as itself
+// and kept until another is picked.
+TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("other-choice");
+    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    std::ofstream(folder / L"odd.json") << "{\"Slides\": [{\"Name\": \"Odd\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
+                                           " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Orientation\": 7}]}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"odd.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND items = Child(main, maker::kItemsId);
+    HWND panel = Child(main, maker::kPanelId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    SelectRow(items, 2);  // slide, layer, the flow
+    HWND turning = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit));
+    EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 5) << "the four choices and the stored value";
+    EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(turning, CB_GETITEMDATA, 4, 0), 7);
+
+    // Another picked: the odd value's entry goes; undone, it comes back.
+    SendMessageW(turning, CB_SETCURSEL, 1, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(turning), CBN_SELCHANGE), reinterpret_cast<LPARAM>(turning));
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 4 && SendMessageW(box, CB_GETCURSEL, 0, 0) == 1;
+    }, limit));
+    PostMessageW(main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(box, CB_GETITEMDATA, SendMessageW(box, CB_GETCURSEL, 0, 0), 0) == 7;
+    }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());
 }
 

@@ -7,13 +7,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "layers/Light2D.h"
 #include "scene/ABObjConstructor.h"
 #include "scene/SlideContainer.h"
+#include "tools/EmbeddedFiles.h"
 #include "tools/PlainWords.h"
 #include "tools/SceneClasses.h"
 #include "tools/SceneReference.h"
@@ -134,6 +137,78 @@ TEST(PlainWords, AClassMayWordABaseFieldItsOwnWay) {
     EXPECT_EQ(timelineFade->unit, gw::Unit::Hundredths);
     EXPECT_EQ(gwpack::FieldWordsFor("DS_FlowConstructor", "DS_BaseSpriteProp", "NoSuchField"), nullptr);
     EXPECT_EQ(gwpack::ClassWordsFor("DS_NoSuchClass"), nullptr);
+}
+
+// Every choice a field offers is a value the packer takes for it, read back as the same number;
+// and every list of choices is reached by some field the editor shows (none names a field that
+// is not a number, or is a dead entry).
+template <class Root>
+void CheckFamilyChoices(std::set<const gw::ChoiceWords*>& reached, std::vector<std::string>& faults) {
+    for (const auto& [wide, make] : gwpack::PackableFamily<Root>::Classes()) {
+        const std::string name = gwpack::Utf8FromWide(wide);
+        // Defaults name common pictures and effects: the files are taken from the common module.
+        gwpack::EmbeddedFiles files(fs::current_path(), fs::absolute("common_res.dll"));
+        gwpack::PackContext context{gwpack::PackPlace("scene.json"), &files};
+        std::unique_ptr<Root> object;
+        try {
+            // A slide needs its layer.
+            gwpack::Json fields = gwpack::Json::object();
+            if constexpr (std::is_same_v<Root, DS_SlideContainer>) fields["Layer"] = {{"Class", "DS_2D_Light"}};
+            object = make(fields, context);
+        } catch (const std::exception& problem) {
+            faults.push_back(name + " cannot be made with its defaults: " + problem.what());
+            continue;
+        }
+        for (const gwpack::FieldSlot& slot : gwpack::FieldSlotsOf<Root>(*object)) {
+            const auto choices = gwpack::FieldChoicesFor(name, slot.declaredBy, slot.name);
+            if (choices.empty()) continue;
+            const std::string where = name + "." + slot.name;
+            reached.insert(choices.data());
+            if (slot.kind != gwpack::FieldKind::Integer) {
+                faults.push_back(where + ": choices for a field that is not a whole number");
+                continue;
+            }
+            std::set<int64_t> values;
+            for (const gw::ChoiceWords& choice : choices) {
+                const std::string named = where + " choice " + std::to_string(choice.value);
+                if (!values.insert(choice.value).second) faults.push_back(named + " twice");
+                if (std::strlen(choice.label) == 0 || std::strlen(choice.label) > 40) faults.push_back(named + ": label");
+                if (choice.value < slot.low || choice.value > slot.high) {
+                    faults.push_back(named + " outside " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
+                    continue;
+                }
+                try {
+                    slot.apply(gwpack::Json(choice.value), context);
+                    if (slot.value() != gwpack::Json(choice.value)) faults.push_back(named + " reads back as " + slot.value().dump());
+                } catch (const std::exception& problem) {
+                    faults.push_back(named + " refused: " + problem.what());
+                }
+            }
+            if (choices.size() < 2) faults.push_back(where + ": fewer than two choices");
+        }
+    }
+}
+
+TEST(PlainWords, ChoicesAreValuesTheFieldTakes) {
+    std::set<const gw::ChoiceWords*> reached;
+    std::vector<std::string> faults;
+    CheckFamilyChoices<DS_ABObj_Constructor>(reached, faults);
+    CheckFamilyChoices<DS_2D_Light>(reached, faults);
+    CheckFamilyChoices<DS_SlideContainer>(reached, faults);
+    size_t lists = 0;
+    for (const auto& table : gwpack::WordTables()) {
+        for (const gw::ClassWords& words : table) {
+            for (const gw::FieldWords& field : words.fields) {
+                if (field.choices.empty()) continue;
+                ++lists;
+                if (!reached.count(field.choices.data())) {
+                    faults.push_back(std::string(words.className) + "." + field.field + ": its choices are shown for no field");
+                }
+            }
+        }
+    }
+    EXPECT_GE(lists, 10u);  // the modes of flows, edges, timelines, text, blending, layers and effects
+    EXPECT_TRUE(faults.empty()) << Join(faults);
 }
 
 }  // namespace
