@@ -92,7 +92,12 @@ TEST(ClassReference, EachKindOfFieldIsDescribedAsADescriptionWritesIt) {
     const gwpack::ClassReferenceEntry& entry = catalogue.Entries().at("Test_Sample");
     EXPECT_EQ(entry.version, 4);
 
-    const gwpack::FieldReference expected[] = {
+    // What the walk itself finds; the plain words of a field are checked by their own tests.
+    struct Expected {
+        std::string name, declaredBy, kind, range, defaultValue;
+        int32_t since;
+    };
+    const Expected expected[] = {
         {"Count", "Test_Sample", "integer", "-2147483648 to 2147483647", "`7`", 2},
         {"Speed", "Test_Sample", "number", "any finite number", "`0.6`", 0},
         {"Colour", "Test_Sample", "colour `\"#RRGGBB\"`", "#000000 to #FFFFFF", "`\"#112233\"`", 0},
