@@ -34,11 +34,18 @@ fs::path Photo(const char* name) { return fs::path(GW_TEST_PHOTOS_DIR) / name; }
 
 // --- The orientation tag, from bytes written by hand ---------------------------------------
 
+// Appends byte by byte: GCC 12 misreads a range insert into a freshly listed vector as a copy
+// out of bounds (-Warray-bounds).
+void Append(Bytes& to, const Bytes& from) {
+    to.reserve(to.size() + from.size());
+    for (const uint8_t byte : from) to.push_back(byte);
+}
+
 Bytes Jpeg(Bytes app1) {
     Bytes bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00};  // SOI, an APP0 of two bytes
-    bytes.insert(bytes.end(), app1.begin(), app1.end());
+    Append(bytes, app1);
     const Bytes scan{0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9};
-    bytes.insert(bytes.end(), scan.begin(), scan.end());
+    Append(bytes, scan);
     return bytes;
 }
 
@@ -77,7 +84,7 @@ Bytes ExifSegment(const Bytes& tiff) {
     const size_t length = 2 + 6 + tiff.size();
     Bytes segment{0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF),
                   'E', 'x', 'i', 'f', 0, 0};
-    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    Append(segment, tiff);
     return segment;
 }
 
