@@ -22,6 +22,7 @@
 #include "scene/TimeInterval.h"
 #include "tools/JsonFields.h"
 #include "tools/PlainWords.h"
+#include "tools/WriteOnlyStream.h"
 
 namespace gwpack {
 
@@ -136,7 +137,7 @@ inline Json LinkJson(const LinkKey& key) {
 
 // A type known only by its own Write: its values in the order it stores them, as the packer's
 // JsonValueStream takes them back, with the kind and range of each.
-class ValueRecorder final : public DS_IOF_Virtual {
+class ValueRecorder final : public WriteOnlyStream {
 public:
     void WriteString(const std::wstring& value) override { Add(Utf8FromWide(value), "text", "any text (UTF-8)"); }
     void WriteInt64(const int64_t& value) override { Add(value, "integer", IntegerRange<int64_t>()); }
@@ -152,18 +153,6 @@ public:
     void WriteULong(const unsigned long& value) override {
         Add(static_cast<uint64_t>(value), "integer", IntegerRange<uint32_t>());
     }
-
-    void ReadRecord(ResourceRecord&) override {}
-    void ReadBlob(NamedBlob&) override {}
-    void ReadString(std::wstring&) override {}
-    void ReadInt64(int64_t&) override {}
-    void ReadFloat(float&) override {}
-    void ReadIntPair(POINT&) override {}
-    void ReadInt(int32_t&) override {}
-    void ReadUInt(uint32_t&) override {}
-    void ReadChar(char&) override {}
-    void ReadByte(uint8_t&) override {}
-    void ReadULong(unsigned long&) override {}
 
     Json values = Json::array();
     std::vector<std::string> kinds;

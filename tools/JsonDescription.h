@@ -57,6 +57,7 @@
 #include "tools/JsonFields.h"
 #include "tools/PackError.h"
 #include "tools/WideText.h"
+#include "tools/WriteOnlyStream.h"
 
 class DS_SlideShow_Light;
 
@@ -247,7 +248,7 @@ using json_detail::OwningPointer;
 using json_detail::SingleValueParam;
 
 // A type known only by its own Write: its values in order, as JsonValueStream reads them back.
-class ValueRecorder final : public DS_IOF_Virtual {
+class ValueRecorder final : public WriteOnlyStream {
 public:
     explicit ValueRecorder(DescriptionContext& context) : context_(&context) {}
 
@@ -265,18 +266,6 @@ public:
     void WriteULong(const unsigned long& value) override { values.push_back(static_cast<uint32_t>(value)); }
     void WriteRecord(const ResourceRecord&) override { throw std::logic_error("a value holds a file"); }
     void WriteBlob(const NamedBlob&) override { throw std::logic_error("a value holds a file"); }
-
-    void ReadRecord(ResourceRecord&) override {}
-    void ReadBlob(NamedBlob&) override {}
-    void ReadString(std::wstring&) override {}
-    void ReadInt64(int64_t&) override {}
-    void ReadFloat(float&) override {}
-    void ReadIntPair(POINT&) override {}
-    void ReadInt(int32_t&) override {}
-    void ReadUInt(uint32_t&) override {}
-    void ReadChar(char&) override {}
-    void ReadByte(uint8_t&) override {}
-    void ReadULong(unsigned long&) override {}
 
     Json values = Json::array();
 
