@@ -151,6 +151,15 @@ bool CVazodScreensaver::InStartUp() const {
     return false;
 }
 
+void CVazodScreensaver::PrepareWhileDirect3DStarts() {
+    // Only the modes that draw make the sound system (a failure here is tried again when the
+    // device's resources are restored, as before).
+    const SaverMode mode = Mode();
+    if (InErrorMode() || !MainWindow()) return;
+    if (mode != SaverMode::Preview && mode != SaverMode::FullScreen && mode != SaverMode::Windowed) return;
+    CreateSoundSystem(MainWindow());
+}
+
 long CVazodScreensaver::FetchMediaEvent() { return MediaPlayer::Process().FetchEvent(); }
 
 SceneDocument CVazodScreensaver::ReadSceneDocument() { return LoadSceneDocumentFromModule(); }

@@ -36,6 +36,8 @@ public:
     void PausePlayback() override;
     void ResumePlayback() override;
     bool InStartUp() const override;
+    // DirectSound for the saver window, made while Direct3D starts instead of after the device.
+    void PrepareWhileDirect3DStarts() override;
 
     MonitorScene& Scene(size_t index) { return scenes_[index]; }
     MonitorScene* CurrentScene() const { return currentScene_; }

@@ -50,7 +50,9 @@ public:
     FirstFrameSaver(HMODULE documentModule, double mainEntered) : documentModule_(documentModule), main_(mainEntered) {}
 
     HRESULT Start(HINSTANCE instance) {
-        // The two halves of InitializeWithCommandLine, timed apart.
+        // The two halves of InitializeWithCommandLine, timed apart. The Direct3D object is made
+        // on a thread of its own from the start of the first half; the second half's first
+        // stage is the wait for it (with the sound system, made meanwhile).
         InitializeWindows(instance, L"Glimmerwick.scr /t");
         windows_ = Now();
         InitializeDirect3D();
@@ -222,7 +224,7 @@ void PrintSeries(const char* name, const Series& series) {
                 series.runs.size());
     if (series.runs.front().toMain > 0) {
         std::printf("    median stages: process start to main %.1f ms, saver windows %.1f ms, Direct3D object"
-                    " %.1f ms, adapters %.1f ms, settings %.1f ms, media player %.1f ms, to the saver loop %.1f ms, device"
+                    " (the rest of its making, with the sound system) %.1f ms, adapters %.1f ms, settings %.1f ms, media player %.1f ms, to the saver loop %.1f ms, device"
                     " %.1f ms, loading square (with the loop's wait before it) %.1f ms, document read (with the"
                     " wait before it) %.1f ms,"
                     " objects built (the first slide's, with its pictures decoded and textures made) %.1f ms,"

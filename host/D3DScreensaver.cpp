@@ -212,6 +212,7 @@ long CD3DScreensaver::FetchMediaEvent() { return -1; }
 void CD3DScreensaver::PausePlayback() {}
 void CD3DScreensaver::ResumePlayback() {}
 bool CD3DScreensaver::InStartUp() const { return false; }
+void CD3DScreensaver::PrepareWhileDirect3DStarts() {}
 
 LRESULT CD3DScreensaver::DefaultWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -239,6 +240,10 @@ HRESULT CD3DScreensaver::InitializeWithCommandLine(HINSTANCE instance, std::wstr
 void CD3DScreensaver::InitializeWindows(HINSTANCE instance, std::wstring_view commandLine) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
 
+    // Every mode needs the Direct3D object (the settings dialog too, for its adapter list); it
+    // is made meanwhile on a thread of its own and taken over by InitializeDirect3D.
+    direct3DLibrary_.BeginCreating(D3D_SDK_VERSION);
+
     instance_ = instance;
     const SaverCommand command = ParseSaverCommandLine(commandLine);
     mode_ = command.mode;
@@ -256,6 +261,8 @@ void CD3DScreensaver::InitializeWindows(HINSTANCE instance, std::wstring_view co
 }
 
 void CD3DScreensaver::InitializeDirect3D() {
+    // Still on this thread while the Direct3D object is being made.
+    PrepareWhileDirect3DStarts();
     if (FAILED(direct3DLibrary_.CreateDirect3D(D3D_SDK_VERSION, direct3D_))) {
         RecordError(SAVER_E_NODIRECT3D);
         return;

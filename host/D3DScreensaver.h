@@ -74,6 +74,12 @@ public:
     // loop then draws the next frame without its pause, so that the scene shows sooner.
     virtual bool InStartUp() const;
 
+    // ---- Start-up ----------------------------------------------------------------------------
+    // Called once the saver windows exist, while the Direct3D object is still being made on
+    // another thread: set-up that needs neither Direct3D nor the settings runs here instead of
+    // after them. Nothing by default.
+    virtual void PrepareWhileDirect3DStarts();
+
     // ---- For the window procedure and the dialogs --------------------------------------------
     static CD3DScreensaver* Instance();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
