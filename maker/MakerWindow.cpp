@@ -199,6 +199,7 @@ void MakerWindow::CreateChildren() {
     panel_->SetHandlers([this](const std::string& field, const Json& value) { return CommitField(field, value); },
                         [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
                         [this](const std::wstring& name) { ChooseLayerClass(name); });
+    panel_->SetHelpHandler([this](const std::wstring& help) { SetStatus(help); });
     for (HWND list : {storyboard_->Window(), items_->Window()}) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     auto button = [&](const wchar_t* text, int id) {
         HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
@@ -835,6 +836,7 @@ void MakerWindow::ShowProperties() {
         case ItemRole::Visual: title = L"Object " + std::to_wstring(selected_.index + 1) + L": " + title; break;
         case ItemRole::Sound: title = L"Sound " + std::to_wstring(selected_.index + 1) + L": " + title; break;
     }
+    panel_->Describe(gwpack::Utf8FromWide(model_->ClassOf(selected_)));
     if (selected_.role == ItemRole::Layer) {
         panel_->Show(title, model_->SlotsOf(selected_), media, layerClasses_, model_->ClassOf(selected_));
     } else {
