@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
+#include "maker/QuickScene.h"
 #include "tools/PackError.h"
 #include "tools/ScenePreview.h"
 #include "tools/ScreenSaverStamp.h"
@@ -119,10 +121,11 @@ bool MakerWindow::Create(int show) {
         Key(FCONTROL | FSHIFT, 'S', kSaveAs), Key(FCONTROL, 'B', kMakeSaver),  Key(FCONTROL, 'Z', kUndo),
         Key(FCONTROL, 'Y', kRedo),         Key(FCONTROL, 'D', kDuplicate),    Key(FCONTROL, VK_UP, kMoveUp),
         Key(FCONTROL, VK_DOWN, kMoveDown), Key(0, VK_F5, kPlayPause),         Key(0, VK_F6, kRestartSlide),
-        Key(0, VK_F7, kWholeShow),         Key(0, VK_F9, kTestSaver),
+        Key(0, VK_F7, kWholeShow),         Key(0, VK_F9, kTestSaver),         Key(0, VK_INSERT, kAddListCommand),
     };
     accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     CreateChildren();
+    DragAcceptFiles(window_, TRUE);
     ShowWindow(window_, layout.maximized ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(window_);
     // The preview's device is made on its window once that is on screen: under Wine a device made
@@ -139,6 +142,7 @@ HMENU MakerWindow::BuildMenu() {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
     AppendMenuW(file, MF_STRING, kNew, L"&New\tCtrl+N");
+    AppendMenuW(file, MF_STRING, kNewFromPictures, L"New from &pictures...");
     AppendMenuW(file, MF_STRING, kOpen, L"&Open...\tCtrl+O");
     AppendMenuW(file, MF_STRING, kSave, L"&Save\tCtrl+S");
     AppendMenuW(file, MF_STRING, kSaveAs, L"Save &As...\tCtrl+Shift+S");
@@ -165,14 +169,14 @@ HMENU MakerWindow::BuildMenu() {
     HMENU slide = CreatePopupMenu();
     AppendMenuW(slide, MF_STRING, kAddSlides, L"Add slides from &pictures...");
     AppendMenuW(slide, MF_STRING, kNewSlide, L"&New slide");
+    AppendMenuW(slide, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(slide, MF_STRING, kAddMusic, L"Add &music...");
+    AppendMenuW(slide, MF_STRING, kAddCaption, L"Add a &caption");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(slide), L"&Slide");
 
     HMENU object = CreatePopupMenu();
-    HMENU add = CreatePopupMenu();
-    for (size_t k = 0; k < objectClasses_.size(); ++k) {
-        AppendMenuW(add, MF_STRING, kAddObjectBase + k, objectClasses_[k].c_str());
-    }
-    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"&Add");
+    AppendMenuW(object, MF_STRING, kAddListCommand, L"&Add...\tIns");
+    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(AddMenuByFamily(objectClasses_, kAddObjectBase)), L"Add &quickly");
     AppendMenuW(object, MF_STRING, kHideObject, L"&Hide in preview");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(object), L"&Object");
 
@@ -315,6 +319,7 @@ LRESULT CALLBACK MakerWindow::PreviewProc(HWND window, UINT message, WPARAM wPar
 LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE: Layout(); return 0;
+        case WM_DROPFILES: AddDropped(reinterpret_cast<HDROP>(wParam)); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             info->ptMinTrackSize = POINT{800, 500};
@@ -386,6 +391,10 @@ void MakerWindow::OnCommand(int id) {
         case kMoveUp: MoveSelected(-1); break;
         case kMoveDown: MoveSelected(1); break;
         case kAddSlides: AddSlidesFromPictures(); break;
+        case kAddListCommand: ShowAddList(); break;
+        case kNewFromPictures: NewFromPictures(); break;
+        case kAddMusic: ChooseMusic(); break;
+        case kAddCaption: AddCaption(); break;
         case kNewSlide:
             Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->MakePictureSlide({})));
             break;

@@ -92,6 +92,15 @@ private:
     void ChooseLayerClass(const std::wstring& className);
     void AddObject(const std::wstring& className);
     void AddSlidesFromPictures();
+    // MakerWindowQuick.cpp: the "Add" list, and files dropped from Explorer.
+    void ShowAddList();
+    void AddDropped(HDROP drop);
+    void AddPictureSlides(const std::vector<std::filesystem::path>& pictures);
+    void AddMusic(const std::filesystem::path& wav);
+    void ChooseMusic();
+    void AddCaption();
+    void NewFromPictures();
+    std::unique_ptr<DS_ABObj_Constructor> MakeObjectFrom(const std::wstring& className, const gwpack::Json& json);
     void DeleteSelected();
     void DuplicateSelected();
     void MoveSelected(int by);
