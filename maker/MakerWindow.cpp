@@ -10,6 +10,7 @@
 #include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
 #include "maker/QuickScene.h"
+#include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
 #include "tools/ScenePreview.h"
 #include "tools/ScreenSaverStamp.h"
@@ -395,6 +396,7 @@ void MakerWindow::OnCommand(int id) {
         case kNewFromPictures: NewFromPictures(); break;
         case kAddMusic: ChooseMusic(); break;
         case kAddCaption: AddCaption(); break;
+        case kFocusText: FocusText(); break;
         case kNewSlide:
             Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->MakePictureSlide({})));
             break;
@@ -457,6 +459,7 @@ void MakerWindow::OnNotify(const NMHDR& header) {
 
 void MakerWindow::UseModel(std::unique_ptr<SceneModel> model, const fs::path& recent) {
     model_ = std::move(model);
+    unpacked_.reset();
     history_.Clear();
     hidden_.clear();
     selected_ = ItemAddress{0, ItemRole::Slide, 0};
@@ -501,9 +504,11 @@ void MakerWindow::OpenDialog() {
 }
 
 bool MakerWindow::OpenFile(const fs::path& file) {
+    if (IsStoredSceneFile(file)) return OpenStored(file);
     try {
         // The open scene stays as it was unless the new one is read completely.
         auto model = SceneModel::Open(fs::absolute(file), CommonModulePath());
+        unpacked_.reset();
         UseModel(std::move(model), fs::absolute(file));
         if (model_->MissingFiles().empty()) SetStatus(L"Opened " + file.wstring());
         return true;
@@ -516,6 +521,7 @@ bool MakerWindow::OpenFile(const fs::path& file) {
 }
 
 bool MakerWindow::Save() {
+    if (unpacked_) return SaveUnpackedAs();
     if (model_->Description().empty()) return SaveAs();
     try {
         SaveDescription(*model_, model_->Description());
@@ -532,6 +538,7 @@ bool MakerWindow::Save() {
 }
 
 bool MakerWindow::SaveAs() {
+    if (unpacked_) return SaveUnpackedAs();
     const std::wstring initial = model_->Description().empty() ? L"scene.json" : model_->Description().filename().wstring();
     const std::wstring file = ChooseFile(window_, true, L"Scene descriptions (*.json)\0*.json\0", L"json", initial, model_->Folder());
     if (file.empty()) return false;
@@ -876,6 +883,7 @@ void MakerWindow::ApplyHidden() {
 
 void MakerWindow::UpdateTitle() {
     std::wstring name = model_->Description().empty() ? L"Untitled" : model_->Description().filename().wstring();
+    if (unpacked_) name = unpacked_->Input().filename().wstring() + (IsStoredSceneFile(unpacked_->Input()) && unpacked_->Input().extension() == L".dds" ? L" (document)" : L" (screen saver)");
     const std::wstring title = (history_.Modified() ? L"*" : L"") + name + L" - " + kProductName;
     SetWindowTextW(window_, title.c_str());
 }

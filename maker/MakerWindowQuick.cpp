@@ -1,10 +1,17 @@
 // The main window's quick ways in: the "Add" list, and pictures, folders and sounds dropped on
 // the window from Explorer.
+#include <commdlg.h>
 #include <shellapi.h>
+
+#include <algorithm>
 
 #include "maker/AddClassDialog.h"
 #include "maker/MakerWindow.h"
 #include "maker/QuickScene.h"
+#include "maker/DescriptionSave.h"
+#include "maker/StoredSceneOpen.h"
+#include "tools/PackError.h"
+#include "tools/WideText.h"
 
 namespace maker {
 namespace fs = std::filesystem;
@@ -55,11 +62,10 @@ std::unique_ptr<DS_ABObj_Constructor> MakerWindow::MakeObjectFrom(const std::wst
     return classes.at(className)(json, context);
 }
 
-void MakerWindow::AddMusic(const fs::path& wav) {
+void MakerWindow::AddMusic(const fs::path& wav, size_t slide) {
     // The whole file once through at a comfortable volume, in one step the user can undo.
     try {
         const gwpack::Json json{{"Name", gwpack::Utf8FromWide(wav.stem().wstring())}, {"Wav", model_->WrittenPath(wav)}, {"Volume", 80}};
-        const size_t slide = selected_.slide;
         Execute(std::make_unique<InsertObjectCommand>(slide, ItemRole::Sound, model_->ObjectCount(slide, ItemRole::Sound),
                                                       MakeObjectFrom(L"DS_WAV_Constructor", json)));
     } catch (const std::exception& problem) {
@@ -68,7 +74,7 @@ void MakerWindow::AddMusic(const fs::path& wav) {
 }
 
 void MakerWindow::ChooseMusic() {
-    for (const fs::path& wav : ChooseFiles(window_, kSoundFilter, model_->Folder())) AddMusic(wav);
+    for (const fs::path& wav : ChooseFiles(window_, kSoundFilter, model_->Folder())) AddMusic(wav, selected_.slide);
 }
 
 void MakerWindow::AddCaption() {
@@ -87,13 +93,18 @@ void MakerWindow::AddCaption() {
         const size_t slide = selected_.slide;
         const size_t at = model_->ObjectCount(slide, ItemRole::Visual);
         if (!Execute(std::make_unique<InsertObjectCommand>(slide, ItemRole::Visual, at, MakeObjectFrom(L"DS_StaticTextConstructor", json)))) return;
-        if (HWND text = panel_->EditOf("Text")) {
-            SetFocus(text);
-            SendMessageW(text, EM_SETSEL, 0, -1);
-        }
+        // The panel is made anew for the caption once the views follow the change.
+        PostMessageW(window_, WM_COMMAND, kFocusText, 0);
         SetStatus(L"Caption added: type its words and press Enter");
     } catch (const std::exception& problem) {
         ReportProblem(problem.what(), true);
+    }
+}
+
+void MakerWindow::FocusText() {
+    if (HWND text = panel_->EditOf("Text")) {
+        SetFocus(text);
+        SendMessageW(text, EM_SETSEL, 0, -1);
     }
 }
 
@@ -101,20 +112,81 @@ void MakerWindow::NewFromPictures() {
     if (!ConfirmDiscard()) return;
     const std::vector<fs::path> pictures = ChooseFiles(window_, kPictureFilter, model_->Folder());
     if (pictures.empty()) return;
-    NewScene();
-    AddPictureSlides(pictures);
+    try {
+        auto model = std::make_unique<SceneModel>(CommonModulePath());
+        for (const fs::path& picture : pictures) model->InsertSlide(model->SlideCount(), model->MakePictureSlide(picture));
+        UseModel(std::move(model), {});
+        SetStatus(L"New scene from " + std::to_wstring(pictures.size()) + (pictures.size() == 1 ? L" picture" : L" pictures"));
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
+    }
 }
 
 void MakerWindow::AddDropped(HDROP drop) {
     const DroppedFiles dropped = SortDropped(DroppedPaths(drop));
     DragFinish(drop);
+    // Sounds play with the slide that was selected; a new scene's empty slide gives way to the
+    // pictures, and the sounds go with the first of them.
+    const size_t before = model_->SlideCount();
+    size_t musicSlide = selected_.slide;
     AddPictureSlides(dropped.pictures);
-    for (const fs::path& sound : dropped.sounds) AddMusic(sound);
+    if (model_->SlideCount() < before + dropped.pictures.size()) musicSlide = 0;
+    for (const fs::path& sound : dropped.sounds) AddMusic(sound, std::min(musicSlide, model_->SlideCount() - 1));
     std::wstring said = std::to_wstring(dropped.pictures.size()) + (dropped.pictures.size() == 1 ? L" slide" : L" slides") +
                         L" added";
     if (!dropped.sounds.empty()) said += L", " + std::to_wstring(dropped.sounds.size()) + L" sound" + (dropped.sounds.size() == 1 ? L"" : L"s");
     if (!dropped.others.empty()) said += L"; left " + std::to_wstring(dropped.others.size()) + L" file(s) that are neither pictures nor WAV sounds";
     SetStatus(said);
+}
+
+bool MakerWindow::OpenStored(const fs::path& file) {
+    try {
+        // The open scene stays as it was unless the new one is unpacked and read completely.
+        auto unpacked = std::make_unique<UnpackedScene>(file);
+        auto model = SceneModel::Open(unpacked->Description(), CommonModulePath());
+        UseModel(std::move(model), {});
+        unpacked_ = std::move(unpacked);
+        UpdateTitle();
+        SetStatus(L"Opened " + file.wstring() + L": Save asks where to keep its description");
+        return true;
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+    } catch (const std::exception& problem) {
+        ReportProblem(std::string("the scene cannot be opened: ") + problem.what(), true);
+    }
+    return false;
+}
+
+bool MakerWindow::SaveUnpackedAs() {
+    std::wstring file = unpacked_->Input().stem().wstring() + L".json";
+    file.resize(MAX_PATH * 4, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = L"Scene descriptions (*.json)\0*.json\0";
+    dialog.lpstrDefExt = L"json";
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    const std::wstring folder = unpacked_->Input().parent_path().wstring();
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = L"Save the scene's description";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return false;
+    file.resize(wcslen(file.c_str()));
+    try {
+        // The edits are written beside the unpacked media, then the pair is copied to the chosen
+        // folder and opened from there, so that the scene now names the copies.
+        SaveDescription(*model_, unpacked_->Description());
+        unpacked_->CopyTo(file);
+        const fs::path saved = fs::absolute(fs::path(file));
+        auto model = SceneModel::Open(saved, CommonModulePath());
+        UseModel(std::move(model), saved);
+        SetStatus(L"Saved " + saved.wstring());
+        return true;
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
+        return false;
+    }
 }
 
 }  // namespace maker

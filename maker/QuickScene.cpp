@@ -55,7 +55,7 @@ std::vector<fs::path> ChooseFiles(HWND owner, const wchar_t* filter, const fs::p
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     const std::wstring initial = folder.wstring();
     dialog.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT;
     std::vector<fs::path> files;
     if (!GetOpenFileNameW(&dialog)) return files;
     // One name: the whole path; several: the folder, then each name, ended by an empty one.
