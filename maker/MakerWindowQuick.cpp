@@ -7,6 +7,7 @@
 
 #include "maker/AddClassDialog.h"
 #include "maker/MakerWindow.h"
+#include "maker/MediaFacts.h"
 #include "maker/QuickScene.h"
 #include "maker/DescriptionSave.h"
 #include "maker/StoredSceneOpen.h"
@@ -81,15 +82,24 @@ void MakerWindow::AddCaption() {
     // Across the lower part of the picture, centred, large enough to read from the sofa; the
     // text is selected in the panel for the user's own words.
     try {
+        // Positions are pixels of the slide's picture.
+        SIZE picture{1024, 768};
+        const auto layerSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
+        if (const gwpack::FieldSlot* slot = SceneModel::Find(layerSlots, "Picture"); slot && slot->link) {
+            if (const auto bytes = LinkedBytes(slot->link(), model_->Folder(), model_->CommonModule())) {
+                if (const auto size = PictureSize(*bytes)) picture = *size;
+            }
+        }
+        const long width = picture.cx, height = picture.cy;
         const gwpack::Json json{{"Name", "Caption"},
                                 {"Text", "My caption"},
-                                {"Font", {{"Height", 48}, {"Weight", 700}, {"Italic", 0}, {"Face", "Georgia"}}},
+                                {"Font", {{"Height", std::max(12L, height / 10)}, {"Weight", 700}, {"Italic", 0}, {"Face", "Georgia"}}},
                                 {"HorizontalAlignment", 1},
                                 {"VerticalAlignment", 1},
                                 {"Colour", "#FFF4DC"},
-                                {"Position", {512, 660, 0}},
-                                {"BoxWidth", 900},
-                                {"BoxHeight", 110}};
+                                {"Position", {width / 2, height * 84 / 100, 0}},
+                                {"BoxWidth", width * 9 / 10},
+                                {"BoxHeight", height * 18 / 100}};
         const size_t slide = selected_.slide;
         const size_t at = model_->ObjectCount(slide, ItemRole::Visual);
         if (!Execute(std::make_unique<InsertObjectCommand>(slide, ItemRole::Visual, at, MakeObjectFrom(L"DS_StaticTextConstructor", json)))) return;

@@ -27,7 +27,7 @@ constexpr int kCheckPart = 13;
 constexpr int kSwatchPart = 14;
 constexpr int kSpinPart = 15;
 constexpr int kClassChoiceId = 1990;
-constexpr int kLabelWidth = 136;
+constexpr int kLabelWidth = 156;
 constexpr int kRowHeight = 26;
 constexpr int kMargin = 8;
 

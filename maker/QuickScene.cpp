@@ -1,6 +1,8 @@
 #include "maker/QuickScene.h"
 
 #include <commdlg.h>
+#include <shlwapi.h>
+#include <wincodec.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -26,6 +28,26 @@ bool IsPictureFile(const fs::path& file) {
         if (extension == known) return true;
     }
     return false;
+}
+
+std::optional<SIZE> PictureSize(const std::vector<uint8_t>& picture) {
+    if (picture.empty()) return std::nullopt;
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)))) return std::nullopt;
+    std::optional<SIZE> size;
+    IStream* stream = SHCreateMemStream(picture.data(), static_cast<UINT>(picture.size()));
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    UINT width = 0, height = 0;
+    if (stream && SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) && width > 0 && height > 0) {
+        size = SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+    }
+    if (frame) frame->Release();
+    if (decoder) decoder->Release();
+    if (stream) stream->Release();
+    factory->Release();
+    return size;
 }
 
 bool IsSoundFile(const fs::path& file) { return LowerExtension(file) == L".wav"; }

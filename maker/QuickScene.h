@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace maker {
@@ -31,6 +33,9 @@ DroppedFiles SortDropped(const std::vector<std::filesystem::path>& paths);
 
 // Several files chosen in the standard open dialog (in name order); empty when cancelled.
 std::vector<std::filesystem::path> ChooseFiles(HWND owner, const wchar_t* filter, const std::filesystem::path& folder);
+
+// The width and height of a picture's bytes, or nothing when they do not decode.
+std::optional<SIZE> PictureSize(const std::vector<uint8_t>& picture);
 
 bool IsPictureFile(const std::filesystem::path& file);
 bool IsSoundFile(const std::filesystem::path& file);

@@ -36,6 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Picture;
 
+constexpr wchar_t kFolderVariable[] = L"GW_QUICK_SCENE_FOLDER";
+
 // Read before any file dialog of this process changes the current folder.
 const fs::path kBuildFolder = fs::path(e2e::BuildFolder());
 
@@ -176,18 +178,29 @@ size_t CaptionPixels(const Picture& picture) {
     return count;
 }
 
-TEST(QuickScene, PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver) {
-    const DWORD limit = gwtest::ScaledLimitMs(30000);
-    const fs::path folder = TestFolder("quick");
-    const fs::path album = folder / L"album";
-    fs::create_directories(album);
-    WriteBmp(folder / L"0_first.bmp", 320, 200, 30, 40, 200);
-    WriteBmp(album / L"1_second.bmp", 320, 200, 40, 50, 190);
-    WriteBmp(album / L"2_third.bmp", 320, 200, 50, 30, 180);
-    WriteWav(album / L"music.wav");
-    std::ofstream(album / L"notes.txt") << "not a picture";
+size_t BluePixels(const Picture& picture) {
+    size_t count = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t pixel = picture.Pixel(x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (b > 120 && b > r + 60 && b > g + 60) ++count;
+        }
+    }
+    return count;
+}
 
+// The editor's part of the test below, in a process of its own: the editor's live preview opens
+// the sound device, and the sink keeps one program's sound at a time.
+TEST(QuickSceneEditor, MakesTheSaverFromWhatWasDropped) {
+    wchar_t given[1024] = {};
+    if (!GetEnvironmentVariableW(kFolderVariable, given, 1023)) GTEST_SKIP() << "run by QuickScene.PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver";
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder(given);
+    const fs::path album = folder / L"album";
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const fs::path saver = folder / L"Summer.scr";
+    {
     maker::MakerWindow editor(kBuildFolder);
     ASSERT_TRUE(editor.Create(SW_SHOW));
     HWND main = editor.Window();
@@ -234,7 +247,6 @@ TEST(QuickScene, PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver) {
     Picture::OfClientArea(main).SavePng(gwtest::ArtefactPath(L"maker-quick-scene.png"));
 
     // Ctrl+B: the Save dialog answered.
-    const fs::path saver = folder / L"Summer.scr";
     {
         DialogAnswer answer(L"Save As", saver.wstring());
         SendMessageW(main, WM_COMMAND, maker::kMakeSaver, 0);
@@ -242,27 +254,61 @@ TEST(QuickScene, PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver) {
     }
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(saver); }, limit)) << "no screen saver written";
 
+    }  // the editor's window closes: nothing of it lies over the saver's
+    SetCurrentDirectoryW(kBuildFolder.c_str());
+
+}
+
+TEST(QuickScene, PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver) {
+    const fs::path folder = TestFolder("quick");
+    const fs::path album = folder / L"album";
+    fs::create_directories(album);
+    WriteBmp(folder / L"0_first.bmp", 320, 200, 30, 40, 200);
+    WriteBmp(album / L"1_second.bmp", 320, 200, 40, 50, 190);
+    WriteBmp(album / L"2_third.bmp", 320, 200, 50, 30, 180);
+    WriteWav(album / L"music.wav");
+    std::ofstream(album / L"notes.txt") << "not a picture";
+    const fs::path saver = folder / L"Summer.scr";
+    {
+        SetEnvironmentVariableW(kFolderVariable, folder.wstring().c_str());
+        wchar_t self[MAX_PATH * 2] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+        e2e::RunningProgram editorPart(self, L"--gtest_filter=QuickSceneEditor.*");
+        const auto code = editorPart.WaitForExit(gwtest::ScaledLimitMs(180000));
+        SetEnvironmentVariableW(kFolderVariable, nullptr);
+        ASSERT_TRUE(code) << "the editor's part did not finish";
+        EXPECT_EQ(*code, 0u) << "the editor's part failed (run maker_tests --gtest_filter=QuickSceneEditor.* with "
+                                "GW_QUICK_SCENE_FOLDER set to see it)";
+    }
+
     // The saver: the caption on the screen, the music in the sink.
     gwtest::SoundCapture capture;
     e2e::RunningProgram test(saver.wstring(), L"/t");
     HWND window = test.WaitForWindow(e2e::IsSaverWindow);
     ASSERT_TRUE(window) << "no test window";
+    // Once the first picture shows (the saver says "Loading" first, in white), its caption.
     size_t caption = 0;
+    bool pictureShown = false;
     Picture best;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < gwtest::ScaledLimitMs(12000)) {
-        RECT client{};
-        GetClientRect(window, &client);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        Picture shown = Picture::OfScreenRect(client);
+    while (GetTickCount() - start < gwtest::ScaledLimitMs(60000)) {
+        Picture shown = Picture::OfClientArea(window);
+        if (shown.empty()) continue;
+        if (!pictureShown) {
+            pictureShown = BluePixels(shown) > static_cast<size_t>(shown.Width()) * shown.Height() / 3;
+            best = std::move(shown);
+            Sleep(200);
+            continue;
+        }
         const size_t pixels = CaptionPixels(shown);
         if (pixels > caption) {
             caption = pixels;
             best = std::move(shown);
         }
-        if (caption > 400) break;
+        if (caption > 400 || GetTickCount() - start > gwtest::ScaledLimitMs(60000) - 1000) break;
         Sleep(200);
     }
+    EXPECT_TRUE(pictureShown) << "the first picture never showed";
     best.SavePng(gwtest::ArtefactPath(L"maker-quick-saver.png"));
     EXPECT_GT(caption, 400u) << "the caption was not seen";
     if (capture.Configured()) {
