@@ -186,7 +186,7 @@ bool MakerWindow::SaveUnpackedAs() {
     try {
         // The edits are written beside the unpacked media, then the pair is copied to the chosen
         // folder and opened from there, so that the scene now names the copies.
-        SaveDescription(*model_, unpacked_->Description());
+        unpacked_->SaveEdited(*model_);
         unpacked_->CopyTo(file);
         const fs::path saved = fs::absolute(fs::path(file));
         auto model = SceneModel::Open(saved, CommonModulePath());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/DescriptionSave.h"
 #include "tools/PackError.h"
 #include "tools/SceneUnpack.h"
 #include "tools/WideText.h"
@@ -55,6 +56,9 @@ UnpackedScene::UnpackedScene(const fs::path& input) : input_(fs::absolute(input)
     try {
         // The folder is new and empty: the unpacker writes nothing unless it read the whole input.
         gwpack::UnpackToFolder(input_, folder_, true);
+        const auto text = BytesOf(Description());
+        const gwpack::Json description = gwpack::Json::parse(text.begin(), text.end());
+        if (description.is_object() && description.contains("Document")) storedDocument_ = description["Document"];
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -65,6 +69,17 @@ UnpackedScene::UnpackedScene(const fs::path& input) : input_(fs::absolute(input)
 UnpackedScene::~UnpackedScene() {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
+}
+
+void UnpackedScene::SaveEdited(SceneModel& model) const {
+    gwpack::Json description = DescribeModel(model, Description());
+    if (!storedDocument_.is_null() && description.is_object() && !description.contains("Document")) {
+        description["Document"] = storedDocument_;
+    }
+    const std::string text = description.dump(2) + "\n";
+    std::ofstream out(Description(), std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) throw gwpack::PackError(Utf8(Description()) + ": cannot be written");
 }
 
 void UnpackedScene::CopyTo(const fs::path& target) const {

@@ -6,7 +6,11 @@
 
 #include <filesystem>
 
+#include "tools/JsonFields.h"
+
 namespace maker {
+
+class SceneModel;
 
 // True for a file the editor opens through the unpacker rather than as a description.
 bool IsStoredSceneFile(const std::filesystem::path& file);
@@ -23,6 +27,11 @@ public:
     const std::filesystem::path& Input() const { return input_; }
     std::filesystem::path Description() const { return folder_ / L"scene.json"; }
 
+    // Writes the edited scene as the description at Description(), keeping the unpacked
+    // description's record of the stored document (its tables' stamps, delays and common files),
+    // so that an unchanged scene packs to the very document it came from.
+    void SaveEdited(SceneModel& model) const;
+
     // Copies the description at Description() (the edited scene saved there) and its media
     // folder to `target` and `target`'s folder. A media file of the same name that differs is
     // refused (PackError), so that another scene's files are never replaced.
@@ -31,6 +40,7 @@ public:
 private:
     std::filesystem::path input_;
     std::filesystem::path folder_;
+    gwpack::Json storedDocument_;  // the unpacked description's "Document", or null
 };
 
 }  // namespace maker
