@@ -150,6 +150,7 @@ HMENU MakerWindow::BuildMenu() {
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, kMakeSaver, L"&Make screen saver...\tCtrl+B");
     AppendMenuW(file, MF_STRING, kTestSaver, L"&Test screen saver\tF9");
+    AppendMenuW(file, MF_STRING, kInstallSaver, L"&Install as my screen saver...");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     recentMenu_ = CreatePopupMenu();
     AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu_), L"&Recent files");
@@ -397,6 +398,7 @@ void MakerWindow::OnCommand(int id) {
         case kAddMusic: ChooseMusic(); break;
         case kAddCaption: AddCaption(); break;
         case kFocusText: FocusText(); break;
+        case kInstallSaver: InstallSaver(); break;
         case kNewSlide:
             Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->MakePictureSlide({})));
             break;
@@ -498,7 +500,8 @@ void MakerWindow::NewScene() {
 
 void MakerWindow::OpenDialog() {
     if (!ConfirmDiscard()) return;
-    const std::wstring file = ChooseFile(window_, false, L"Scene descriptions (*.json)\0*.json\0All files (*.*)\0*.*\0", L"json",
+    const std::wstring file = ChooseFile(window_, false, L"Scenes and screen savers (*.json;*.scr;*.dds)\0*.json;*.scr;*.dds\0Scene descriptions (*.json)\0*.json\0"
+                                         L"Screen savers (*.scr)\0*.scr\0Documents (*.dds)\0*.dds\0All files (*.*)\0*.*\0", L"json",
                                          L"", model_ ? model_->Folder() : fs::path());
     if (!file.empty()) OpenFile(file);
 }

@@ -102,6 +102,7 @@ private:
     void ChooseMusic();
     void AddCaption();
     void FocusText();
+    void InstallSaver();
     void NewFromPictures();
     // A screen saver or document opened through the unpacker; saved as a description elsewhere.
     bool OpenStored(const std::filesystem::path& file);

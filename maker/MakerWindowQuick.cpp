@@ -9,6 +9,7 @@
 #include "maker/MakerWindow.h"
 #include "maker/MediaFacts.h"
 #include "maker/QuickScene.h"
+#include "maker/SaverInstall.h"
 #include "maker/DescriptionSave.h"
 #include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
@@ -196,6 +197,29 @@ bool MakerWindow::SaveUnpackedAs() {
     } catch (const std::exception& problem) {
         ReportProblem(problem.what(), true);
         return false;
+    }
+}
+
+void MakerWindow::InstallSaver() {
+    std::vector<uint8_t> document;
+    try {
+        document = model_->Document();
+    } catch (const gwpack::PackError& problem) {
+        ReportProblem(problem.what(), true);
+        return;
+    }
+    std::wstring scene = model_->Description().empty() ? L"" : model_->Description().stem().wstring();
+    if (unpacked_) scene = unpacked_->Input().stem().wstring();
+    try {
+        const fs::path folder = UserSaverFolder();
+        const std::wstring name = SaverFileName(scene);
+        const std::wstring question = L"Install \"" + name.substr(0, name.size() - 4) + L"\" as your screen saver?\n\nIt is put in " +
+                                      folder.wstring() + L" and chosen in Windows' screen saver settings.";
+        if (MessageBoxW(window_, question.c_str(), kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        const fs::path saver = InstallScreenSaver(PlayerPath(), CommonModulePath(), document, folder, name);
+        SetStatus(L"Installed and chosen as your screen saver: " + saver.wstring());
+    } catch (const std::exception& problem) {
+        ReportProblem(problem.what(), true);
     }
 }
 

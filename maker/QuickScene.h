@@ -17,6 +17,7 @@ inline constexpr int kAddMusic = 322;
 inline constexpr int kAddCaption = 323;
 // Posted after an edit's views are made anew: the selected item's text box takes the focus.
 inline constexpr int kFocusText = 324;
+inline constexpr int kInstallSaver = 325;
 
 struct DroppedFiles {
     std::vector<std::filesystem::path> pictures;  // in name order, a folder's pictures in place of the folder
