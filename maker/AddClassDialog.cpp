@@ -203,6 +203,7 @@ void AddClassDialog::Fill() {
     // The first class is selected, so that the panes explain something from the start.
     HTREEITEM first = TreeView_GetChild(tree_, TreeView_GetRoot(tree_));
     if (first) TreeView_SelectItem(tree_, first);
+    TreeView_EnsureVisible(tree_, TreeView_GetRoot(tree_));
     ShowEntry(SelectedEntry());
 }
 

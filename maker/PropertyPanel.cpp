@@ -160,6 +160,9 @@ std::wstring FieldHint(const FieldSlot& slot, const std::string& describedClass)
                 low = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.low)));
                 high = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.high)));
             }
+            // A range that is only the stored type's says nothing a person needs.
+            const bool typeRange = (slot.low <= -2147483647LL && slot.high >= 2147483647LL) || (slot.low == 0 && slot.high >= 4294967295LL);
+            if (typeRange) return shown.unit;
             return (shown.unit.empty() ? L"" : shown.unit + L" ") + L"(" + low + L" to " + high + L")";
         }
         case FieldKind::Duration: return L"seconds";

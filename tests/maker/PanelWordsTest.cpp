@@ -8,6 +8,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cwctype>
 #include <filesystem>
 #include <string>
@@ -17,7 +19,9 @@
 #include "maker/PlainLabels.h"
 #include "maker/PropertyPanel.h"
 #include "maker/SceneModel.h"
+#include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/support/TestDevice.h"
 #include "tools/FieldSlots.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
@@ -224,6 +228,21 @@ TEST(AddList, EveryClassIsListedOnceByFamilyWithItsPicture) {
         }
     }
     EXPECT_EQ(listed, objects.size() + layers.size());
+
+    // Shown over a window, a class chosen with its picture, and cancelled: a screenshot to look at.
+    PanelHost owner;
+    std::atomic<bool> shot{false};
+    std::thread look([&] {
+        HWND window = nullptr;
+        for (int i = 0; i < 200 && !(window = FindWindowW(maker::kAddDialogClass, nullptr)); ++i) Sleep(50);
+        if (!window) return;
+        Sleep(800);
+        shot = e2e::Picture::OfClientArea(window).SavePng(gwtest::ArtefactPath(L"maker-add-list.png"));
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(dialog.Choose(owner.window)) << "cancelled, nothing is chosen";
+    look.join();
+    EXPECT_TRUE(shot);
     for (const wchar_t* family : {L"Weather and flows", L"Swimmers and fliers", L"Atmosphere", L"Text", L"Screen effects",
                                   L"3D objects", L"Sound"}) {
         EXPECT_NE(std::find(families.begin(), families.end(), family), families.end()) << gwpack::Utf8FromWide(family);
