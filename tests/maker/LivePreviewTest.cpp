@@ -120,7 +120,9 @@ TEST(LivePreview, AMissingPictureShowsTheDefaultTextureAndADamagedDocumentShowsN
 
 namespace {
 
-TEST(LivePreview, ANewRainAtItsDefaultsShowsOverAPicture) {
+// A rain made in the editor (the class's defaults draw nothing: one drop of size 0) shows once
+// it has drops, a size and a colour.
+TEST(LivePreview, ARainMadeInTheEditorShowsOverAPicture) {
     HWND window = PreviewWindow(320, 200);
     {
         maker::LivePreview preview(window);
@@ -133,10 +135,6 @@ TEST(LivePreview, ANewRainAtItsDefaultsShowsOverAPicture) {
         history.Execute(std::make_unique<maker::InsertObjectCommand>(0, ItemRole::Visual, 0, model->MakeObject(L"DS_RainConstructor")),
                         *model);
         const ItemAddress rain{0, ItemRole::Visual, 0};
-        for (const auto& slot : model->SlotsOf(rain)) {
-            const Json value = slot.value();
-            std::printf("%s = %s\n", slot.name.c_str(), value.dump().c_str());
-        }
         history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "Colour", "#FFFF00"), *model);
         history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "Count", 2500), *model);
         history.Execute(std::make_unique<maker::SetFieldCommand>(rain, "SpriteSize", 120), *model);
