@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "maker/PlainLabels.h"
 #include "tools/WideText.h"
 
 namespace maker {
@@ -51,7 +52,7 @@ void ItemList::Fill(SceneModel& model, size_t slide, const std::set<const void*>
                 break;
             }
         }
-        std::wstring className = model.ClassOf(address);
+        std::wstring className = ClassLabel(model.ClassOf(address));
         std::wstring note;
         if (model.ItemHasMissingFile(address)) note = L"file missing";
         if (address.IsObject() && hidden.count(model.Object(address))) note += note.empty() ? L"hidden" : L", hidden";

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
+#include "maker/QuickScene.h"
+#include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
 #include "tools/ScenePreview.h"
 #include "tools/ScreenSaverStamp.h"
@@ -121,10 +124,11 @@ bool MakerWindow::Create(int show) {
         Key(FCONTROL | FSHIFT, 'S', kSaveAs), Key(FCONTROL, 'B', kMakeSaver),  Key(FCONTROL, 'Z', kUndo),
         Key(FCONTROL, 'Y', kRedo),         Key(FCONTROL, 'D', kDuplicate),    Key(FCONTROL, VK_UP, kMoveUp),
         Key(FCONTROL, VK_DOWN, kMoveDown), Key(0, VK_F5, kPlayPause),         Key(0, VK_F6, kRestartSlide),
-        Key(0, VK_F7, kWholeShow),         Key(0, VK_F9, kTestSaver),
+        Key(0, VK_F7, kWholeShow),         Key(0, VK_F9, kTestSaver),         Key(0, VK_INSERT, kAddListCommand),
     };
     accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     CreateChildren();
+    DragAcceptFiles(window_, TRUE);
     ShowWindow(window_, layout.maximized ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(window_);
     // The preview's device is made on its window once that is on screen: under Wine a device made
@@ -141,12 +145,14 @@ HMENU MakerWindow::BuildMenu() {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
     AppendMenuW(file, MF_STRING, kNew, L"&New\tCtrl+N");
+    AppendMenuW(file, MF_STRING, kNewFromPictures, L"New from &pictures...");
     AppendMenuW(file, MF_STRING, kOpen, L"&Open...\tCtrl+O");
     AppendMenuW(file, MF_STRING, kSave, L"&Save\tCtrl+S");
     AppendMenuW(file, MF_STRING, kSaveAs, L"Save &As...\tCtrl+Shift+S");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, kMakeSaver, L"&Make screen saver...\tCtrl+B");
     AppendMenuW(file, MF_STRING, kTestSaver, L"&Test screen saver\tF9");
+    AppendMenuW(file, MF_STRING, kInstallSaver, L"&Install as my screen saver...");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     recentMenu_ = CreatePopupMenu();
     AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu_), L"&Recent files");
@@ -167,14 +173,14 @@ HMENU MakerWindow::BuildMenu() {
     HMENU slide = CreatePopupMenu();
     AppendMenuW(slide, MF_STRING, kAddSlides, L"Add slides from &pictures...");
     AppendMenuW(slide, MF_STRING, kNewSlide, L"&New slide");
+    AppendMenuW(slide, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(slide, MF_STRING, kAddMusic, L"Add &music...");
+    AppendMenuW(slide, MF_STRING, kAddCaption, L"Add a &caption");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(slide), L"&Slide");
 
     HMENU object = CreatePopupMenu();
-    HMENU add = CreatePopupMenu();
-    for (size_t k = 0; k < objectClasses_.size(); ++k) {
-        AppendMenuW(add, MF_STRING, kAddObjectBase + k, objectClasses_[k].c_str());
-    }
-    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"&Add");
+    AppendMenuW(object, MF_STRING, kAddListCommand, L"&Add...\tIns");
+    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(AddMenuByFamily(objectClasses_, kAddObjectBase)), L"Add &quickly");
     AppendMenuW(object, MF_STRING, kHideObject, L"&Hide in preview");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(object), L"&Object");
 
@@ -201,6 +207,7 @@ void MakerWindow::CreateChildren() {
     panel_->SetHandlers([this](const std::string& field, const Json& value) { return CommitField(field, value); },
                         [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
                         [this](const std::wstring& name) { ChooseLayerClass(name); });
+    panel_->SetHelpHandler([this](const std::wstring& help) { SetStatus(help); });
     for (HWND list : {storyboard_->Window(), items_->Window()}) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     auto button = [&](const wchar_t* text, int id) {
         HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
@@ -320,6 +327,7 @@ LRESULT CALLBACK MakerWindow::PreviewProc(HWND window, UINT message, WPARAM wPar
 LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE: Layout(); return 0;
+        case WM_DROPFILES: AddDropped(reinterpret_cast<HDROP>(wParam)); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             info->ptMinTrackSize = POINT{800, 500};
@@ -420,6 +428,12 @@ void MakerWindow::OnCommand(int id) {
         case kMoveUp: MoveSelected(-1); break;
         case kMoveDown: MoveSelected(1); break;
         case kAddSlides: AddSlidesFromPictures(); break;
+        case kAddListCommand: ShowAddList(); break;
+        case kNewFromPictures: NewFromPictures(); break;
+        case kAddMusic: ChooseMusic(); break;
+        case kAddCaption: AddCaption(); break;
+        case kFocusText: FocusText(); break;
+        case kInstallSaver: InstallSaver(); break;
         case kNewSlide:
             Execute(std::make_unique<InsertSlideCommand>(selected_.slide + 1, model_->MakePictureSlide({})));
             break;
@@ -491,6 +505,7 @@ void MakerWindow::OnNotify(const NMHDR& header) {
 
 void MakerWindow::UseModel(std::unique_ptr<SceneModel> model, const fs::path& recent) {
     model_ = std::move(model);
+    unpacked_.reset();
     history_.Clear();
     hidden_.clear();
     selected_ = ItemAddress{0, ItemRole::Slide, 0};
@@ -529,15 +544,18 @@ void MakerWindow::NewScene() {
 
 void MakerWindow::OpenDialog() {
     if (!ConfirmDiscard()) return;
-    const std::wstring file = ChooseFile(window_, false, L"Scene descriptions (*.json)\0*.json\0All files (*.*)\0*.*\0", L"json",
+    const std::wstring file = ChooseFile(window_, false, L"Scenes and screen savers (*.json;*.scr;*.dds)\0*.json;*.scr;*.dds\0Scene descriptions (*.json)\0*.json\0"
+                                         L"Screen savers (*.scr)\0*.scr\0Documents (*.dds)\0*.dds\0All files (*.*)\0*.*\0", L"json",
                                          L"", model_ ? model_->Folder() : fs::path());
     if (!file.empty()) OpenFile(file);
 }
 
 bool MakerWindow::OpenFile(const fs::path& file) {
+    if (IsStoredSceneFile(file)) return OpenStored(file);
     try {
         // The open scene stays as it was unless the new one is read completely.
         auto model = SceneModel::Open(fs::absolute(file), CommonModulePath());
+        unpacked_.reset();
         UseModel(std::move(model), fs::absolute(file));
         if (model_->MissingFiles().empty()) SetStatus(L"Opened " + file.wstring());
         return true;
@@ -550,6 +568,7 @@ bool MakerWindow::OpenFile(const fs::path& file) {
 }
 
 bool MakerWindow::Save() {
+    if (unpacked_) return SaveUnpackedAs();
     if (model_->Description().empty()) return SaveAs();
     try {
         SaveDescription(*model_, model_->Description());
@@ -566,6 +585,7 @@ bool MakerWindow::Save() {
 }
 
 bool MakerWindow::SaveAs() {
+    if (unpacked_) return SaveUnpackedAs();
     const std::wstring initial = model_->Description().empty() ? L"scene.json" : model_->Description().filename().wstring();
     const std::wstring file = ChooseFile(window_, true, L"Scene descriptions (*.json)\0*.json\0", L"json", initial, model_->Folder());
     if (file.empty()) return false;
@@ -956,6 +976,7 @@ void MakerWindow::ApplyHidden() {
 
 void MakerWindow::UpdateTitle() {
     std::wstring name = model_->Description().empty() ? L"Untitled" : model_->Description().filename().wstring();
+    if (unpacked_) name = unpacked_->Input().filename().wstring() + (IsStoredSceneFile(unpacked_->Input()) && unpacked_->Input().extension() == L".dds" ? L" (document)" : L" (screen saver)");
     const std::wstring title = (history_.Modified() ? L"*" : L"") + name + L" - " + kProductName;
     SetWindowTextW(window_, title.c_str());
 }

@@ -26,6 +26,8 @@ class PreviewProcess;
 
 namespace maker {
 
+class UnpackedScene;
+
 // Menu and accelerator commands. Adding an object of class k of the constructor family (in the
 // family's name order) is kAddObjectBase + k.
 enum MenuCommand : int {
@@ -92,6 +94,20 @@ private:
     void ChooseLayerClass(const std::wstring& className);
     void AddObject(const std::wstring& className);
     void AddSlidesFromPictures();
+    // MakerWindowQuick.cpp: the "Add" list, and files dropped from Explorer.
+    void ShowAddList();
+    void AddDropped(HDROP drop);
+    void AddPictureSlides(const std::vector<std::filesystem::path>& pictures);
+    void AddMusic(const std::filesystem::path& wav, size_t slide);
+    void ChooseMusic();
+    void AddCaption();
+    void FocusText();
+    void InstallSaver();
+    void NewFromPictures();
+    // A screen saver or document opened through the unpacker; saved as a description elsewhere.
+    bool OpenStored(const std::filesystem::path& file);
+    bool SaveUnpackedAs();
+    std::unique_ptr<DS_ABObj_Constructor> MakeObjectFrom(const std::wstring& className, const gwpack::Json& json);
     void DeleteSelected();
     void DuplicateSelected();
     void MoveSelected(int by);
@@ -137,6 +153,7 @@ private:
     std::unique_ptr<gwpack::PreviewProcess> test_;
     MakerSettings settings_;
     std::unique_ptr<SceneModel> model_;
+    std::unique_ptr<UnpackedScene> unpacked_;  // the open scene's unpacked folder, when it came from a .scr or .dds
     CommandHistory history_;
     ItemAddress selected_;
     bool wholeShow_ = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "maker/PlainLabels.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
 
@@ -27,7 +28,7 @@ constexpr int kCheckPart = 13;
 constexpr int kSwatchPart = 14;
 constexpr int kSpinPart = 15;
 constexpr int kClassChoiceId = 1990;
-constexpr int kLabelWidth = 136;
+constexpr int kLabelWidth = 156;
 constexpr int kRowHeight = 26;
 constexpr int kMargin = 8;
 
@@ -147,13 +148,26 @@ std::wstring ColourText(COLORREF colour) {
 
 }  // namespace
 
-std::wstring FieldLabel(const FieldSlot& slot) { return Wide(slot.name); }
+std::wstring FieldLabel(const FieldSlot& slot, const std::string& describedClass) {
+    return ShownFieldOf(slot, describedClass).label;
+}
 
-std::wstring FieldHint(const FieldSlot& slot) {
+std::wstring FieldHint(const FieldSlot& slot, const std::string& describedClass) {
+    const ShownField shown = ShownFieldOf(slot, describedClass);
     switch (slot.kind) {
-        case FieldKind::Integer: return L"(" + std::to_wstring(slot.low) + L" to " + std::to_wstring(slot.high) + L")";
+        case FieldKind::Integer: {
+            std::wstring low = std::to_wstring(slot.low), high = std::to_wstring(slot.high);
+            if (ShownInOtherUnit(shown.stored)) {
+                low = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.low)));
+                high = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.high)));
+            }
+            // A range that is only the stored type's says nothing a person needs.
+            const bool typeRange = (slot.low <= -2147483647LL && slot.high >= 2147483647LL) || (slot.low == 0 && slot.high >= 4294967295LL);
+            if (typeRange) return shown.unit;
+            return (shown.unit.empty() ? L"" : shown.unit + L" ") + L"(" + low + L" to " + high + L")";
+        }
         case FieldKind::Duration: return L"seconds";
-        default: return L"";
+        default: return shown.unit;
     }
 }
 
@@ -163,9 +177,11 @@ std::span<const gw::ChoiceWords> FieldChoices(const std::string& className, cons
 }
 
 struct PropertyPanel::Row {
-    FieldSlot slot;
+    FieldSlot slot;  // the kind, name and range; values are read from the slots given each time
+    ShownField shown;
+    HWND label = nullptr;
     std::span<const gw::ChoiceWords> choices;
-    HWND choice = nullptr;  // the drop-down of a field with named values  // the kind, name and range; values are read from the slots given each time
+    HWND choice = nullptr;  // the drop-down of a field with named values
     Json shape;      // a compound value as last shown
     std::vector<std::pair<Json::json_pointer, std::string>> leaves;
     std::vector<HWND> edits;
@@ -226,6 +242,8 @@ HWND PropertyPanel::MakeChild(const wchar_t* className, const std::wstring& text
 }
 
 void PropertyPanel::Clear() {
+    if (tips_) DestroyWindow(tips_);
+    tips_ = nullptr;
     for (HWND child : children_) DestroyWindow(child);
     children_.clear();
     rows_.clear();
@@ -244,7 +262,7 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
     Clear();
     media_ = media;
-    className_ = className;
+    describedClass_ = className;
     RECT client{};
     GetClientRect(window_, &client);
     contentHeight_ = kMargin;
@@ -252,13 +270,16 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
     contentHeight_ += 24;
     if (!classChoices.empty()) {
-        MakeChild(WC_STATICW, L"Class", SS_LEFT, kMargin, contentHeight_ + 4, kLabelWidth - 4, 20, -1);
+        MakeChild(WC_STATICW, L"Kind", SS_LEFT, kMargin, contentHeight_ + 4, kLabelWidth - 4, 20, -1);
         classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kMargin + kLabelWidth,
                                  contentHeight_, 220, 300, kClassChoiceId);
-        for (const std::wstring& choice : classChoices) {
-            SendMessageW(classChoice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
+        // Shown in plain words, in the order given: the item data is the index of the stored name.
+        classNames_ = classChoices;
+        for (size_t i = 0; i < classChoices.size(); ++i) {
+            const std::wstring label = ClassLabel(classChoices[i]);
+            SendMessageW(classChoice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+            if (classChoices[i] == currentClass) SendMessageW(classChoice_, CB_SETCURSEL, i, 0);
         }
-        SendMessageW(classChoice_, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(currentClass.c_str()));
         contentHeight_ += kRowHeight + 4;
     }
     for (const FieldSlot& slot : slots) AddRow(slot);
@@ -278,9 +299,9 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     const int x = kMargin + kLabelWidth;
     const int y = contentHeight_;
     int height = kRowHeight;
-    HWND label = MakeChild(WC_STATICW, FieldLabel(slot), SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, kMargin, y + 4, kLabelWidth - 6, 18, -1);
-    (void)label;
-    row->choices = FieldChoices(className_, slot);
+    row->shown = ShownFieldOf(slot, describedClass_);
+    row->label = MakeChild(WC_STATICW, row->shown.label, SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, kMargin, y + 4, kLabelWidth - 6, 18, -1);
+    row->choices = FieldChoices(describedClass_, slot);
     if (!row->choices.empty()) {
         row->choice = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, 240, 200, id);
         for (const gw::ChoiceWords& choice : row->choices) {
@@ -300,33 +321,33 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             HWND spin = MakeChild(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, id + kSpinPart);
             SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
             SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
-            row->info = MakeChild(WC_STATICW, FieldHint(slot), SS_LEFT | SS_ENDELLIPSIS, x + 106, y + 4, 170, 18, -1);
+            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + 106, y + 4, 170, 18, -1);
             break;
         }
         case FieldKind::Number:
         case FieldKind::Duration:
         case FieldKind::Character:
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 110, 22, id));
-            row->info = MakeChild(WC_STATICW, FieldHint(slot), SS_LEFT, x + 116, y + 4, 120, 18, -1);
+            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + 116, y + 4, 150, 18, -1);
             break;
         case FieldKind::Text:
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
             break;
         case FieldKind::Switch:
-            row->check = MakeChild(WC_BUTTONW, L"", BS_AUTOCHECKBOX | WS_TABSTOP, x, y + 2, 20, 20, id + kCheckPart);
+            row->check = MakeChild(WC_BUTTONW, L"", BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP, x, y + 2, 20, 20, id + kCheckPart);
             break;
         case FieldKind::Colour:
-            row->swatch = MakeChild(WC_BUTTONW, L"", BS_OWNERDRAW | WS_TABSTOP, x, y, 36, 22, id + kSwatchPart);
+            row->swatch = MakeChild(WC_BUTTONW, L"", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, x, y, 36, 22, id + kSwatchPart);
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 42, y, 80, 22, id));
             break;
         case FieldKind::Font:
-            row->button = MakeChild(WC_BUTTONW, L"", BS_PUSHBUTTON | WS_TABSTOP, x, y, 240, 24, id + kButtonPart);
+            row->button = MakeChild(WC_BUTTONW, L"", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x, y, 240, 24, id + kButtonPart);
             break;
         case FieldKind::Picture:
         case FieldKind::Mask:
             row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, 80, 45, -1);
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 86, y, 154, 22, id));
-            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | WS_TABSTOP, x + 86, y + 24, 80, 22, id + kButtonPart);
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + 86, y + 24, 80, 22, id + kButtonPart);
             height = 52;
             break;
         case FieldKind::Sound:
@@ -334,7 +355,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
         case FieldKind::Mesh:
         case FieldKind::File:
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 160, 22, id));
-            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | WS_TABSTOP, x + 164, y, 76, 22, id + kButtonPart);
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + 164, y, 76, 22, id + kButtonPart);
             if (slot.kind == FieldKind::Sound) {
                 row->info = MakeChild(WC_STATICW, L"", SS_LEFT, x, y + 26, 240, 18, -1);
                 height = 48;
@@ -364,6 +385,12 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
         }
     }
     for (HWND edit : row->edits) SetWindowSubclass(edit, EditProc, index, reinterpret_cast<DWORD_PTR>(this));
+    const std::wstring tip = row->shown.help.empty() ? row->shown.label : row->shown.label + L": " + row->shown.help;
+    AddTip(row->label, tip);
+    for (HWND control : row->edits) AddTip(control, tip);
+    for (HWND control : {row->check, row->button, row->swatch}) {
+        if (control) AddTip(control, tip);
+    }
     contentHeight_ += height + 4;
     rows_.push_back(std::move(row));
 }
@@ -394,7 +421,13 @@ void PropertyPanel::ShowValue(Row& row, const Json& value) {
     }
     switch (kind) {
         case FieldKind::Integer:
-        case FieldKind::Number: setEdit(0, value.is_number_integer() ? Wide(value.dump()) : NumberText(value.get<double>())); break;
+        case FieldKind::Number:
+            if (ShownInOtherUnit(row.shown.stored) && value.is_number()) {
+                setEdit(0, Wide(gw::FormatForDisplay(row.shown.stored, value.get<double>())));
+            } else {
+                setEdit(0, value.is_number_integer() ? Wide(value.dump()) : value.is_number() ? NumberText(value.get<double>()) : Wide(value.dump()));
+            }
+            break;
         case FieldKind::Duration: setEdit(0, NumberText(value.get<double>() / 100.0)); break;
         case FieldKind::Character:
             setEdit(0, value.is_number_integer() && value.get<int>() > 0 ? std::wstring(1, static_cast<wchar_t>(value.get<int>()))
@@ -484,7 +517,15 @@ void PropertyPanel::CommitRow(size_t index) {
     switch (kind) {
         case FieldKind::Integer:
         case FieldKind::Number: {
-            value = NumberFrom(text);
+            if (ShownInOtherUnit(row.shown.stored)) {
+                // Typed in the unit shown: stored as the field stores it, a whole number where
+                // the field holds one.
+                if (const auto stored = gw::ParseDisplayed(row.shown.stored, Narrow(text))) {
+                    value = kind == FieldKind::Integer ? Json(static_cast<long long>(std::llround(*stored))) : Json(*stored);
+                }
+            } else {
+                value = NumberFrom(text);
+            }
             if (!value) value = Json(Narrow(text));  // the conversion says what it expects
             break;
         }
@@ -596,6 +637,41 @@ void PropertyPanel::PickFont(size_t index) {
     if (commit_) commit_(row.slot.name, chosen);
 }
 
+void PropertyPanel::AddTip(HWND control, const std::wstring& text) {
+    if (!tips_) {
+        tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 360);
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void PropertyPanel::FocusRow(size_t index) {
+    if (index >= rows_.size() || !showHelp_) return;
+    const Row& row = *rows_[index];
+    showHelp_(row.shown.help.empty() ? row.shown.label : row.shown.label + L": " + row.shown.help);
+}
+
+HWND PropertyPanel::LabelOf(const std::string& field) const {
+    for (const auto& row : rows_) {
+        if (row->slot.name == field) return row->label;
+    }
+    return nullptr;
+}
+
+std::wstring PropertyPanel::HelpOf(const std::string& field) const {
+    for (const auto& row : rows_) {
+        if (row->slot.name == field) return row->shown.help;
+    }
+    return L"";
+}
+
 HWND PropertyPanel::EditOf(const std::string& field) const {
     for (const auto& row : rows_) {
         if (row->slot.name == field) {
@@ -645,6 +721,7 @@ LRESULT CALLBACK PropertyPanel::EditProc(HWND edit, UINT message, WPARAM wParam,
         return code;
     }
     if (message == WM_KILLFOCUS) panel->CommitRow(index);
+    if (message == WM_SETFOCUS) panel->FocusRow(index);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditProc, index);
     return DefSubclassProc(edit, message, wParam, lParam);
 }
@@ -667,19 +744,18 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const int code = HIWORD(wParam);
             if (id == kClassChoiceId && code == CBN_SELCHANGE && !showing_ && chooseClass_) {
                 const LRESULT selected = SendMessageW(classChoice_, CB_GETCURSEL, 0, 0);
-                if (selected >= 0) {
-                    std::wstring name(static_cast<size_t>(SendMessageW(classChoice_, CB_GETLBTEXTLEN, selected, 0)) + 1, L'\0');
-                    SendMessageW(classChoice_, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(name.data()));
-                    name.resize(wcslen(name.c_str()));
-                    chooseClass_(name);
-                }
+                if (selected >= 0 && static_cast<size_t>(selected) < classNames_.size()) chooseClass_(classNames_[selected]);
                 return 0;
             }
             if (id < kRowBase) break;
             const size_t index = static_cast<size_t>((id - kRowBase) / kPartsPerRow);
             const int part = (id - kRowBase) % kPartsPerRow;
+            if (code == BN_SETFOCUS) FocusRow(index);
             if (part == kCheckPart && code == BN_CLICKED) CommitRow(index);
-            if (part == 0 && code == CBN_SELCHANGE && index < rows_.size() && rows_[index]->choice) CommitRow(index);
+            if (part == 0 && index < rows_.size() && rows_[index]->choice) {
+                if (code == CBN_SELCHANGE) CommitRow(index);
+                if (code == CBN_SETFOCUS) FocusRow(index);
+            }
             if (part == kButtonPart && code == BN_CLICKED) Browse(index);
             if (part == kSwatchPart && code == BN_CLICKED) PickColour(index);
             return 0;

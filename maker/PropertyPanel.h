@@ -19,10 +19,11 @@
 
 namespace maker {
 
-// The label a field is shown with. For now its stored name; plain words come later.
-std::wstring FieldLabel(const gwpack::FieldSlot& slot);
-// What a field's row explains about accepted values (the range of a number), or empty.
-std::wstring FieldHint(const gwpack::FieldSlot& slot);
+// The label a field of an item of `describedClass` is shown with: its plain words.
+std::wstring FieldLabel(const gwpack::FieldSlot& slot, const std::string& describedClass = {});
+// What a field's row explains beside its value: the unit, and the range of a whole number in the
+// unit shown; or empty.
+std::wstring FieldHint(const gwpack::FieldSlot& slot, const std::string& describedClass = {});
 // The named values a field of `className` selects between (empty for the rest): its plain words'
 // choices, for an integer field only.
 std::span<const gw::ChoiceWords> FieldChoices(const std::string& className, const gwpack::FieldSlot& slot);
@@ -40,6 +41,8 @@ public:
     // A file chosen in the open dialog for a field; the owner writes it as the scene names files.
     using CommitFile = std::function<bool(const std::string& field, const std::filesystem::path& file)>;
     using ChooseClass = std::function<void(const std::wstring& className)>;
+    // A field's help, shown by the owner (in the status bar) while the field has the focus.
+    using ShowHelp = std::function<void(const std::wstring& help)>;
 
     PropertyPanel(HWND parent, int id);
     ~PropertyPanel();
@@ -48,6 +51,7 @@ public:
 
     HWND Window() const { return window_; }
     void SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass);
+    void SetHelpHandler(ShowHelp showHelp) { showHelp_ = std::move(showHelp); }
 
     // New rows for an item; `classChoices` (with the current class) offers a drop-down of classes
     // at the top, for a layer.
@@ -60,6 +64,9 @@ public:
     void Clear();
     // The first edit control of a field's row (for focus and for tests), or null.
     HWND EditOf(const std::string& field) const;
+    // The label of a field's row and the help its tooltip and the status bar show (for tests).
+    HWND LabelOf(const std::string& field) const;
+    std::wstring HelpOf(const std::string& field) const;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -74,6 +81,8 @@ private:
     void Browse(size_t index);
     void PickColour(size_t index);
     void PickFont(size_t index);
+    void AddTip(HWND control, const std::wstring& text);
+    void FocusRow(size_t index);
     void Scroll(int to);
     void UpdateScrollRange();
     HWND MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
@@ -86,11 +95,14 @@ private:
     Commit commit_;
     CommitFile commitFile_;
     ChooseClass chooseClass_;
+    ShowHelp showHelp_;
+    std::string describedClass_;
+    HWND tips_ = nullptr;
     MediaPlace media_;
-    std::string className_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<HWND> children_;
     HWND classChoice_ = nullptr;
+    std::vector<std::wstring> classNames_;  // the stored names of the class choice's entries
     int contentHeight_ = 0;
     int scrolled_ = 0;
     bool showing_ = false;  // controls are being filled: their notifications are not edits

@@ -37,8 +37,12 @@ std::wstring LowerCase(std::wstring text) {
 // The slide of a new scene or of a picture: the player's own defaults, named.
 Json PictureSlideJson(const std::string& name, const Json& picture) {
     Json layer{{"Class", "DS_2D_Light"}};
-    if (!picture.is_null()) layer["Picture"] = picture;
-    return Json{{"Name", name}, {"Layer", layer}};
+    if (!picture.is_null()) {
+        layer["Picture"] = picture;
+        // A photograph is shown with a gentle zoom and pan, and each slide fades into the next.
+        layer["Camera"] = Json{{"Motion", 1}, {"Zoom", 110}, {"PanSpeed", 30}};
+    }
+    return Json{{"Name", name}, {"FadeIn", 2}, {"FadeOut", 2}, {"Layer", layer}};
 }
 
 }  // namespace

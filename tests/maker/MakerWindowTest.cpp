@@ -17,11 +17,14 @@
 
 #include "maker/MakerSettings.h"
 #include "maker/MakerWindow.h"
+#include "maker/PlainLabels.h"
+#include "maker/PropertyPanel.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/WaitLimits.h"
+#include "tools/FieldSlots.h"
 #include "tools/JsonFields.h"
 
 namespace {
@@ -148,6 +151,26 @@ HWND ControlAfterLabel(HWND panel, const std::wstring& label, const std::wstring
     return nullptr;
 }
 
+// The label the panel shows a field of an item of `className` with (its plain words).
+std::wstring Label(const wchar_t* className, const std::string& field) {
+    maker::SceneModel model{fs::path(e2e::BuildFolder()) / L"common_res.dll"};
+    std::vector<gwpack::FieldSlot> slots;
+    std::unique_ptr<DS_ABObj_Constructor> object;
+    SharedHandle<DS_2D_Light> layer;
+    if (gwpack::PackableFamily<DS_2D_Light>::Classes().count(className)) {
+        layer = model.MakeLayer(className);
+        slots = gwpack::FieldSlotsOf<DS_2D_Light>(*layer);
+    } else {
+        object = model.MakeObject(className);
+        slots = gwpack::FieldSlotsOf<DS_ABObj_Constructor>(*object);
+    }
+    for (const auto& slot : slots) {
+        if (slot.name == field) return maker::FieldLabel(slot, gwpack::Utf8FromWide(className));
+    }
+    ADD_FAILURE() << "no field " << field;
+    return L"";
+}
+
 // Types a value into a field's box of the panel and presses Enter, as a user does: the key
 // comes through the editor's message loop (posted) or straight to the box (sent, so that the
 // edit is made when this returns).
@@ -220,29 +243,29 @@ TEST(MakerWindow, AFolderOfPicturesBecomesAScreenSaverWithAnEditedRain) {
 
     // A rain, then many large yellow drops: seen in the preview.
     PostMessageW(main, WM_COMMAND, AddCommandFor(L"DS_RainConstructor"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, L"Count", L"Edit") != nullptr; }, limit)) << "no rain in the panel";
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Count"), L"Edit") != nullptr; }, limit)) << "no rain in the panel";
     const std::wstring title = e2e::WindowText(main);
     EXPECT_EQ(title.rfind(L"*", 0), 0u) << "modified marker: " << title;
-    ASSERT_TRUE(TypeField(panel, L"Count", L"400"));
-    ASSERT_TRUE(TypeField(panel, L"SpriteSize", L"48"));
-    ASSERT_TRUE(TypeField(panel, L"Colour", L"#FFFF00"));
+    ASSERT_TRUE(TypeField(panel, Label(L"DS_RainConstructor", "Count"), L"400"));
+    ASSERT_TRUE(TypeField(panel, Label(L"DS_RainConstructor", "SpriteSize"), L"48"));
+    ASSERT_TRUE(TypeField(panel, Label(L"DS_RainConstructor", "Colour"), L"#FFFF00"));
     size_t yellow = 0;
     const bool rainShown = WaitUntil([&] { return (yellow = YellowPixels(OfWindow(preview))) > 300; }, limit);
     if (!rainShown) OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-no-rain.png"));
     ASSERT_TRUE(rainShown) << "the yellow rain did not show in the preview (" << yellow << " yellow pixels); the panel shows Count "
-                           << std::string(ControlText(ControlAfterLabel(panel, L"Count", L"Edit")).size(), '#') << " SpriteSize "
-                           << std::string(ControlText(ControlAfterLabel(panel, L"SpriteSize", L"Edit")).size(), '#') << " Colour "
-                           << std::string(ControlText(ControlAfterLabel(panel, L"Colour", L"Edit")).size(), '#') << "; title "
+                           << std::string(ControlText(ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Count"), L"Edit")).size(), '#') << " SpriteSize "
+                           << std::string(ControlText(ControlAfterLabel(panel, Label(L"DS_RainConstructor", "SpriteSize"), L"Edit")).size(), '#') << " Colour "
+                           << std::string(ControlText(ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Colour"), L"Edit")).size(), '#') << "; title "
                            << std::string(e2e::WindowText(main).size(), '#');
     OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-rain-selected.png"));
 
     // A value out of range is refused; the field keeps its value.
     // Enter through the window's own message loop, as typed.
-    ASSERT_TRUE(TypeField(panel, L"Count", L"-5", Key::Posted));
+    ASSERT_TRUE(TypeField(panel, Label(L"DS_RainConstructor", "Count"), L"-5", Key::Posted));
     HWND status = Child(main, maker::kStatusId);
     EXPECT_TRUE(WaitUntil([&] { return ControlText(status).find(L"field Count: value -5 is out of range: expects an integer from 0 to 4294967295") != std::wstring::npos; }, limit))
         << "no refusal in the status bar";
-    const bool kept = WaitUntil([&] { return ControlText(ControlAfterLabel(panel, L"Count", L"Edit")) == L"400"; }, limit);
+    const bool kept = WaitUntil([&] { return ControlText(ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Count"), L"Edit")) == L"400"; }, limit);
     if (!kept) OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-refused.png"));
     ASSERT_TRUE(kept) << "the refused count stays in its box";
 
@@ -300,11 +323,11 @@ TEST(MakerWindow, ScreenshotsWithAParticleSystemAndAScreenEffectSelected) {
     ASSERT_TRUE(main);
     HWND panel = Child(main, maker::kPanelId);
     PostMessageW(main, WM_COMMAND, AddCommandFor(L"DS_FlowConstructor"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, L"Count", L"Edit") != nullptr; }, limit));
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Count"), L"Edit") != nullptr; }, limit));
     Sleep(1500);
     EXPECT_TRUE(OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-particle-system.png")));
     PostMessageW(main, WM_COMMAND, AddCommandFor(L"DS_WavesFX"), 0);
-    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, L"Mask", L"Edit") != nullptr; }, limit));
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, Label(L"DS_WavesFX", "Mask"), L"Edit") != nullptr; }, limit));
     Sleep(1500);
     EXPECT_TRUE(OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-screen-effect.png")));
 
@@ -367,7 +390,7 @@ TEST(MakerWindow, BadInputIsReportedWithItsPlace) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     // The missing picture's layer is the item shown in the panel.
     HWND panel = Child(main, maker::kPanelId);
-    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, L"Picture", L"Edit")) == L"gone.png"; }, limit));
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, Label(L"DS_2D_Light", "Picture"), L"Edit")) == L"gone.png"; }, limit));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(editor.WaitForExit());
 }
@@ -576,15 +599,15 @@ TEST(MakerWindow, ChoicesArePickedFromADropDown) {
     HWND panel = Child(scene.main, maker::kPanelId);
     PostMessageW(scene.main, WM_COMMAND, AddCommandFor(L"DS_FlowConstructor"), 0);
     HWND turning = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit))
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox")) != nullptr; }, limit))
         << "no drop-down for the flow's turning";
     EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 0);
     // Sections: an edge's mode and the timeline's.
-    HWND edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+    HWND edge = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "EdgeTop.EdgeMode"), L"ComboBox");
     ASSERT_TRUE(edge) << "no drop-down for the top edge";
     EXPECT_EQ(SendMessageW(edge, CB_GETCOUNT, 0, 0), 3);
-    HWND showing = ControlAfterLabel(panel, L"Timeline.Mode", L"ComboBox");
+    HWND showing = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Timeline.Mode"), L"ComboBox");
     ASSERT_TRUE(showing) << "no drop-down for the timeline's mode";
     EXPECT_EQ(SendMessageW(showing, CB_GETCOUNT, 0, 0), 3);
     // For looking at: the drop-down of the turning, opened.
@@ -600,7 +623,7 @@ TEST(MakerWindow, ChoicesArePickedFromADropDown) {
         SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
     };
     pick(turning, 3);
-    ASSERT_TRUE(WaitUntil([&] { return (edge = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox")) != nullptr; }, limit));
+    ASSERT_TRUE(WaitUntil([&] { return (edge = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "EdgeTop.EdgeMode"), L"ComboBox")) != nullptr; }, limit));
     pick(edge, 1);
     const fs::path saved = scene.folder / L"chosen.json";
     PostMessageW(scene.main, WM_COMMAND, maker::kSaveAs, 0);
@@ -615,12 +638,12 @@ TEST(MakerWindow, ChoicesArePickedFromADropDown) {
     // Undo gives back the earlier choices, shown in the drop-downs.
     PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
     EXPECT_TRUE(WaitUntil([&] {
-        HWND box = ControlAfterLabel(panel, L"EdgeTop.EdgeMode", L"ComboBox");
+        HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "EdgeTop.EdgeMode"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
     }, limit));
     PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
     EXPECT_TRUE(WaitUntil([&] {
-        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
     }, limit));
 }
@@ -802,7 +825,7 @@ TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
     SelectRow(items, 2);  // slide, layer, the flow
     HWND turning = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, L"Orientation", L"ComboBox")) != nullptr; }, limit));
+    ASSERT_TRUE(WaitUntil([&] { return (turning = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox")) != nullptr; }, limit));
     EXPECT_EQ(SendMessageW(turning, CB_GETCOUNT, 0, 0), 5) << "the four choices and the stored value";
     EXPECT_EQ(SendMessageW(turning, CB_GETCURSEL, 0, 0), 4);
     EXPECT_EQ(SendMessageW(turning, CB_GETITEMDATA, 4, 0), 7);
@@ -811,12 +834,12 @@ TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
     SendMessageW(turning, CB_SETCURSEL, 1, 0);
     SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(turning), CBN_SELCHANGE), reinterpret_cast<LPARAM>(turning));
     EXPECT_TRUE(WaitUntil([&] {
-        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 4 && SendMessageW(box, CB_GETCURSEL, 0, 0) == 1;
     }, limit));
     PostMessageW(main, WM_COMMAND, maker::kUndo, 0);
     EXPECT_TRUE(WaitUntil([&] {
-        HWND box = ControlAfterLabel(panel, L"Orientation", L"ComboBox");
+        HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(box, CB_GETITEMDATA, SendMessageW(box, CB_GETCURSEL, 0, 0), 0) == 7;
     }, limit));
     PostMessageW(main, WM_CLOSE, 0, 0);
