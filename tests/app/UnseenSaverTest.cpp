@@ -69,6 +69,8 @@ public:
         return drawn;
     }
 
+    // Waiters look at `pauses`, counted after the time is kept: the host's own held flag is set
+    // before this runs, on the saver's thread.
     void PausePlayback() override {
         // The host holds its clock first: this is where the scene stands while unseen.
         timeAtPause.store(frameLoop_.Clock().Seconds());
@@ -205,7 +207,7 @@ TEST_P(UnseenTestWindow, NoFramesNoProcessorTimeAndTheSceneAndSoundGoOnWhereThey
             found.processorWhileSeen = (ProcessProcessorSeconds() - cpu) / ((GetTickCount() - tick) / 1000.0);
 
             c.hide(notices, window);
-            found.paused = WaitUntil([&] { return saver.PlaybackHeld(); }, 10000);
+            found.paused = WaitUntil([&] { return saver.pauses.load() > 0; }, 10000);
             const unsigned frames = saver.sceneFrames.load();
             found.timeBefore = saver.timeAtPause.load();
             const double cpuOff = ProcessProcessorSeconds();
@@ -279,7 +281,7 @@ TEST(UnseenFullScreen, AKeyEndsTheSaverWhileTheDisplaysAreOff) {
         // A saver that ended on its own (it lost the focus to another window) ends the wait.
         shown = WaitUntil([&] { return saver.sceneFrames.load() > 3 || ended.load(); }, 60000) && !ended.load();
         notices.PostPowerSetting(window, kConsoleDisplayStateSetting, 0);
-        paused = WaitUntil([&] { return saver.PlaybackHeld() || ended.load(); }, 10000) && !ended.load();
+        paused = WaitUntil([&] { return saver.pauses.load() > 0 || ended.load(); }, 10000) && !ended.load();
         const unsigned frames = saver.sceneFrames.load();
         Sleep(500);
         framesWhileOff = saver.sceneFrames.load() - frames;
@@ -340,7 +342,7 @@ TEST_P(UnseenPreview, NoFramesWhileTheParentIsNotShown) {
         if (shown) {
             // The parent belongs to the saver's thread: the command reaches it as a sent message.
             ShowWindow(parent, c.hide);
-            paused = WaitUntil([&] { return saver.PlaybackHeld(); }, 10000);
+            paused = WaitUntil([&] { return saver.pauses.load() > 0; }, 10000);
             const unsigned frames = saver.sceneFrames.load();
             // Not the last frame's time: Wine's hiding of a window waits up to two seconds for
             // the X server, on the saver's thread, before the saver can see that it is hidden.
