@@ -152,11 +152,12 @@ bool CVazodScreensaver::InStartUp() const {
 }
 
 void CVazodScreensaver::PrepareWhileDirect3DStarts() {
-    // Only the modes that draw make the sound system (a failure here is tried again when the
-    // device's resources are restored, as before).
+    // Only the modes that draw and may be heard make the sound system (a failure here is tried
+    // again when the device's resources are restored, as before); the control panel's preview
+    // stays silent and never opens the sound device.
     const SaverMode mode = Mode();
     if (InErrorMode() || !MainWindow()) return;
-    if (mode != SaverMode::Preview && mode != SaverMode::FullScreen && mode != SaverMode::Windowed) return;
+    if (mode != SaverMode::FullScreen && mode != SaverMode::Windowed) return;
     CreateSoundSystem(MainWindow());
 }
 
