@@ -1,4 +1,4 @@
-#include "tools/SceneInspect.h"
+#include "tools/SceneSurvey.h"
 
 #include <windows.h>
 

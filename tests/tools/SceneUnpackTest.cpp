@@ -26,7 +26,7 @@
 #include "tools/ResourceModule.h"
 #include "tools/SceneClasses.h"
 #include "tools/SceneDocument.h"
-#include "tools/SceneInspect.h"
+#include "tools/SceneSurvey.h"
 #include "tools/SceneUnpack.h"
 
 namespace {

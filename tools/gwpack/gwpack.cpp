@@ -30,7 +30,7 @@
 #include "scene/SlideShow.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
-#include "tools/SceneInspect.h"
+#include "tools/SceneSurvey.h"
 #include "tools/SceneUnpack.h"
 #include "tools/ScenePreview.h"
 #include "tools/SceneReference.h"
