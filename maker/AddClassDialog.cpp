@@ -5,14 +5,18 @@
 #include <algorithm>
 
 #include "maker/PlainLabels.h"
+#include "maker/UiMetrics.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
 
 namespace maker {
 namespace {
 
+// Design units.
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 200;
+constexpr int kMargin = 10;
+constexpr int kButtonWidth = 90;
 
 std::wstring Wide(const char* text) {
     try {
@@ -78,15 +82,14 @@ HMENU AddMenuByFamily(const std::vector<std::wstring>& classes, int firstCommand
     return menu;
 }
 
-AddClassDialog::AddClassDialog(std::vector<std::wstring> objectClasses, std::vector<std::wstring> layerClasses) {
+AddClassDialog::AddClassDialog(std::vector<std::wstring> objectClasses, std::vector<std::wstring> layerClasses)
+    : metrics_(std::make_unique<UiMetrics>()) {
     for (auto& name : objectClasses) entries_.push_back({std::move(name), false});
     for (auto& name : layerClasses) entries_.push_back({std::move(name), true});
 }
 
 AddClassDialog::~AddClassDialog() {
     if (window_) DestroyWindow(window_);
-    if (font_) DeleteObject(font_);
-    if (titleFont_) DeleteObject(titleFont_);
 }
 
 std::vector<std::pair<std::wstring, std::vector<std::wstring>>> AddClassDialog::Groups() const {
@@ -106,29 +109,13 @@ std::vector<std::pair<std::wstring, std::vector<std::wstring>>> AddClassDialog::
 }
 
 std::optional<AddChoice> AddClassDialog::Choose(HWND owner) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = WindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = kAddDialogClass;
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    LOGFONTW bold = metrics.lfMessageFont;
-    bold.lfWeight = FW_BOLD;
-    bold.lfHeight = bold.lfHeight * 4 / 3;
-    titleFont_ = CreateFontIndirectW(&bold);
+    RegisterWindowClass(kAddDialogClass, WindowProc, GetSysColorBrush(COLOR_BTNFACE));
+    // Made at the owner's DPI, where it is shown first.
+    metrics_->SetDpi(WindowDpi(owner));
 
     RECT place{};
     GetWindowRect(owner, &place);
-    const int width = 720, height = 460;
+    const int width = metrics_->Scale(720), height = metrics_->Scale(460);
     const int x = place.left + std::max(0L, (place.right - place.left - width) / 2);
     const int y = place.top + std::max(0L, (place.bottom - place.top - height) / 2);
     window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kAddDialogClass, L"Add to the slide",
@@ -166,14 +153,14 @@ void AddClassDialog::Fill() {
     auto child = [&](const wchar_t* className, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0) {
         HWND made = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->MessageFont()), FALSE);
         return made;
     };
     tree_ = child(WC_TREEVIEWW, L"", TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_HASLINES | WS_TABSTOP | WS_VSCROLL,
                   kTreeId, WS_EX_CLIENTEDGE);
     pictureBox_ = child(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, kPictureId);
     title_ = child(WC_STATICW, L"", SS_LEFT | SS_ENDELLIPSIS, kTitleId);
-    SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
+    SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->TitleFont()), FALSE);
     description_ = child(WC_STATICW, L"", SS_LEFT, kDescriptionId);
     addButton_ = child(WC_BUTTONW, L"&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
     cancelButton_ = child(WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
@@ -210,16 +197,23 @@ void AddClassDialog::Fill() {
 void AddClassDialog::Layout() {
     RECT client{};
     GetClientRect(window_, &client);
-    constexpr int margin = 10;
-    const int treeWidth = std::max(200, static_cast<int>(client.right) - kPictureWidth - 3 * margin);
+    const UiMetrics& m = *metrics_;
+    const int margin = m.Scale(kMargin);
+    const int pictureWidth = m.Scale(kPictureWidth), pictureHeight = m.Scale(kPictureHeight);
+    // The buttons and the title are as high as their text needs.
+    const int buttonHeight = m.ControlHeight() + m.Scale(4);
+    const int titleHeight = m.TextHeight() * 4 / 3 + m.Scale(9);
+    const int buttonWidth = m.Scale(kButtonWidth);
+    const int treeWidth = std::max(m.Scale(200), static_cast<int>(client.right) - pictureWidth - 3 * margin);
     const int right = margin * 2 + treeWidth;
-    const int buttonsTop = client.bottom - margin - 26;
+    const int buttonsTop = client.bottom - margin - buttonHeight;
+    const int descriptionTop = margin * 2 + pictureHeight + titleHeight + m.Scale(4);
     MoveWindow(tree_, margin, margin, treeWidth, buttonsTop - 2 * margin, TRUE);
-    MoveWindow(pictureBox_, right, margin, kPictureWidth, kPictureHeight, TRUE);
-    MoveWindow(title_, right, margin * 2 + kPictureHeight, kPictureWidth, 26, TRUE);
-    MoveWindow(description_, right, margin * 2 + kPictureHeight + 30, kPictureWidth, buttonsTop - (margin * 3 + kPictureHeight + 30), TRUE);
-    MoveWindow(addButton_, client.right - 2 * (90 + margin), buttonsTop, 90, 26, TRUE);
-    MoveWindow(cancelButton_, client.right - (90 + margin), buttonsTop, 90, 26, TRUE);
+    MoveWindow(pictureBox_, right, margin, pictureWidth, pictureHeight, TRUE);
+    MoveWindow(title_, right, margin * 2 + pictureHeight, pictureWidth, titleHeight, TRUE);
+    MoveWindow(description_, right, descriptionTop, pictureWidth, buttonsTop - margin - descriptionTop, TRUE);
+    MoveWindow(addButton_, client.right - 2 * (buttonWidth + margin), buttonsTop, buttonWidth, buttonHeight, TRUE);
+    MoveWindow(cancelButton_, client.right - (buttonWidth + margin), buttonsTop, buttonWidth, buttonHeight, TRUE);
 }
 
 const AddClassDialog::Entry* AddClassDialog::SelectedEntry() const {
@@ -238,7 +232,9 @@ void AddClassDialog::ShowEntry(const Entry* entry) {
     if (entry) {
         const gw::ClassWords* words = gwpack::ClassWordsFor(gwpack::Utf8FromWide(entry->className));
         if (words && words->gallery) {
-            if (const auto bytes = GalleryPicture(Wide(words->gallery))) picture_.Reset(MakeThumbnail(*bytes, kPictureWidth, kPictureHeight));
+            if (const auto bytes = GalleryPicture(Wide(words->gallery))) {
+                picture_.Reset(MakeThumbnail(*bytes, metrics_->Scale(kPictureWidth), metrics_->Scale(kPictureHeight)));
+            }
         }
         SetWindowTextW(title_, ClassLabel(entry->className).c_str());
         std::wstring text = ClassDescription(entry->className);
@@ -278,12 +274,8 @@ void AddClassDialog::Finish(bool chosen) {
 }
 
 LRESULT CALLBACK AddClassDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        reinterpret_cast<AddClassDialog*>(create->lpCreateParams)->window_ = window;
-    }
-    auto* dialog = reinterpret_cast<AddClassDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* dialog = WindowOwner(window, message, lParam, &AddClassDialog::window_);
+    if (message == WM_NCCREATE) EnableNonClientScaling(window);
     if (!dialog) return DefWindowProcW(window, message, wParam, lParam);
     return dialog->Handle(message, wParam, lParam);
 }
@@ -303,7 +295,19 @@ LRESULT AddClassDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE: Layout(); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = {560, 380};
+            info->ptMinTrackSize = {metrics_->Scale(560), metrics_->Scale(380)};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI: new fonts and picture, and the size Windows suggests.
+            metrics_->SetDpi(HIWORD(wParam));
+            SetFontOfChildren(window_, metrics_->MessageFont());
+            SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->TitleFont()), TRUE);
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            ShowEntry(SelectedEntry());
+            Layout();
             return 0;
         }
         case WM_CLOSE: Finish(false); return 0;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace maker {
 inline constexpr const wchar_t* kAddDialogClass = L"GlimmerwickMakerAdd";
 // The menu command that shows the list (Insert).
 inline constexpr int kAddListCommand = 320;
+
+class UiMetrics;
 
 struct AddChoice {
     std::wstring className;
@@ -65,8 +68,7 @@ private:
     HWND description_ = nullptr;
     HWND addButton_ = nullptr;
     HWND cancelButton_ = nullptr;
-    HFONT font_ = nullptr;
-    HFONT titleFont_ = nullptr;
+    std::unique_ptr<UiMetrics> metrics_;
     GdiObject picture_;
     std::optional<AddChoice> chosen_;
     bool done_ = false;

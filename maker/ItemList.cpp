@@ -7,21 +7,31 @@
 
 namespace maker {
 
-ItemList::ItemList(HWND parent, int id) {
+namespace {
+
+constexpr int kColumnWidths[] = {150, 170, 80};  // design units
+
+}  // namespace
+
+ItemList::ItemList(HWND parent, int id, const UiMetrics& metrics) {
     list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"Items",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                             0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                             nullptr);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     const wchar_t* headings[] = {L"Item", L"Class", L"Note"};
-    const int widths[] = {150, 170, 80};
     for (int i = 0; i < 3; ++i) {
         LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = widths[i];
+        column.mask = LVCF_TEXT;
         column.pszText = const_cast<wchar_t*>(headings[i]);
         ListView_InsertColumn(list_, i, &column);
     }
+    SetDpi(metrics);
+}
+
+void ItemList::SetDpi(const UiMetrics& metrics) {
+    SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(metrics.MessageFont()), TRUE);
+    for (int i = 0; i < 3; ++i) ListView_SetColumnWidth(list_, i, metrics.Scale(kColumnWidths[i]));
 }
 
 ItemList::~ItemList() {

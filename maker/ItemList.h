@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "maker/SceneModel.h"
+#include "maker/UiMetrics.h"
 
 namespace maker {
 
 class ItemList {
 public:
-    ItemList(HWND parent, int id);
+    ItemList(HWND parent, int id, const UiMetrics& metrics);
     ~ItemList();
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
 
     HWND Window() const { return list_; }
+    // The font and column widths for the window's DPI now.
+    void SetDpi(const UiMetrics& metrics);
     void Fill(SceneModel& model, size_t slide, const std::set<const void*>& hidden);
     void Select(const ItemAddress& item);
     std::optional<ItemAddress> Selected() const;

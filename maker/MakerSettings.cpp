@@ -60,6 +60,7 @@ void MakerSettings::Load() {
         RECT frame{left, top, left + width, top + height};
         if (MonitorFromRect(&frame, MONITOR_DEFAULTTONULL)) layout_.frame = frame;
     }
+    if (ReadDword(key.Get(), L"WindowDpi", 48, 960, value)) layout_.frameDpi = static_cast<UINT>(value);
     if (ReadDword(key.Get(), L"Maximized", 0, 1, maximized)) layout_.maximized = maximized != 0;
     if (ReadDword(key.Get(), L"StoryboardWidth", 120, 2000, value)) layout_.storyboardWidth = static_cast<int>(value);
     if (ReadDword(key.Get(), L"PanelWidth", 200, 3000, value)) layout_.panelWidth = static_cast<int>(value);
@@ -91,6 +92,7 @@ void MakerSettings::SaveLayout() const {
         WriteDword(key.Get(), L"WindowTop", layout_.frame.top);
         WriteDword(key.Get(), L"WindowWidth", layout_.frame.right - layout_.frame.left);
         WriteDword(key.Get(), L"WindowHeight", layout_.frame.bottom - layout_.frame.top);
+        WriteDword(key.Get(), L"WindowDpi", static_cast<long>(layout_.frameDpi));
     }
     WriteDword(key.Get(), L"Maximized", layout_.maximized ? 1 : 0);
     WriteDword(key.Get(), L"StoryboardWidth", layout_.storyboardWidth);

@@ -13,8 +13,11 @@ namespace maker {
 
 inline constexpr const wchar_t* kMakerKey = L"Software\\Corvantis\\Glimmerwick Maker\\Maker";
 
+// The widths are in design units (pixels at 96 DPI), so that they keep their proportions on a
+// monitor of another DPI; the frame is in the screen's pixels at `frameDpi`.
 struct WindowLayout {
     RECT frame{0, 0, 0, 0};  // empty: placed on the work area
+    UINT frameDpi = 96;      // kept before the editor knew DPI: then its pixels were 96-DPI ones
     bool maximized = false;
     int storyboardWidth = 330;
     int panelWidth = 440;

@@ -12,6 +12,7 @@
 #include "maker/DescriptionSave.h"
 #include "maker/QuickScene.h"
 #include "maker/StoredSceneOpen.h"
+#include "maker/UiMetrics.h"
 #include "tools/PackError.h"
 #include "tools/ScenePreview.h"
 #include "tools/ScreenSaverStamp.h"
@@ -26,9 +27,13 @@ namespace {
 
 constexpr wchar_t kPreviewClass[] = L"GlimmerwickMakerPreview";
 constexpr UINT kRefreshViews = WM_APP + 1;  // posted: views follow the model after a structural edit
-constexpr int kToolbarHeight = 32;
+// Design units (pixels at 96 DPI), as the layout in the registry keeps its widths.
 constexpr int kGap = 4;
 constexpr int kSplitterWidth = 6;  // the borders between the panes, wide enough to take with the mouse
+constexpr int kMinStoryboardWidth = 120;
+constexpr int kMinPanelWidth = 200;
+constexpr SIZE kFirstFrame{1280, 800};
+constexpr SIZE kMinFrame{800, 500};
 
 std::wstring Wide(const std::string& text) {
     try {
@@ -39,6 +44,41 @@ std::wstring Wide(const std::string& text) {
 }
 
 ACCEL Key(BYTE flags, WORD key, WORD command) { return ACCEL{static_cast<BYTE>(flags | FVIRTKEY), key, command}; }
+
+// One entry of a menu: a command, a submenu (`popup`), or a separator (no text).
+struct MenuEntry {
+    UINT_PTR id = 0;
+    const wchar_t* text = nullptr;
+    HMENU popup = nullptr;
+};
+
+HMENU PopupOf(std::initializer_list<MenuEntry> entries) {
+    HMENU menu = CreatePopupMenu();
+    for (const MenuEntry& entry : entries) {
+        if (!entry.text) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else if (entry.popup) {
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(entry.popup), entry.text);
+        } else {
+            AppendMenuW(menu, MF_STRING, entry.id, entry.text);
+        }
+    }
+    return menu;
+}
+
+// The width a push button needs for its text, at least `least` pixels.
+int ButtonWidthFor(HWND button, HFONT font, int least, int padding) {
+    wchar_t text[64] = {};
+    const int length = GetWindowTextW(button, text, 64);
+    SIZE extent{0, 0};
+    if (HDC dc = GetDC(button)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, text, length, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(button, dc);
+    }
+    return std::max<int>(least, extent.cx + padding);
+}
 
 std::wstring ChooseFile(HWND owner, bool save, const wchar_t* filter, const wchar_t* extension, const std::wstring& initial,
                         const fs::path& folder) {
@@ -75,7 +115,6 @@ MakerWindow::~MakerWindow() {
     storyboard_.reset();
     if (window_) DestroyWindow(window_);
     if (accelerators_) DestroyAcceleratorTable(accelerators_);
-    if (font_) DeleteObject(font_);
 }
 
 fs::path MakerWindow::PlayerPath() const { return programFolder_ / L"Glimmerwick.scr"; }
@@ -84,32 +123,21 @@ fs::path MakerWindow::CommonModulePath() const { return programFolder_ / L"commo
 bool MakerWindow::Create(int show) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = kMainWindowClass;
-    RegisterClassExW(&wc);
-    WNDCLASSW preview{};
-    preview.lpfnWndProc = PreviewProc;
-    preview.hInstance = GetModuleHandleW(nullptr);
-    preview.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    preview.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    preview.lpszClassName = kPreviewClass;
-    RegisterClassW(&preview);
+    RegisterWindowClass(kMainWindowClass, WindowProc, GetSysColorBrush(COLOR_BTNFACE),
+                        LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101)));
+    RegisterWindowClass(kPreviewClass, PreviewProc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 
     settings_.Load();
     const WindowLayout& layout = settings_.Layout();
     RECT frame = layout.frame;
-    if (frame.right - frame.left <= 0 || frame.bottom - frame.top <= 0) {
-        // First start: 1280 x 800 where the work area allows, centred on it.
-        RECT work{0, 0, 1280, 800};
+    const bool firstStart = frame.right - frame.left <= 0 || frame.bottom - frame.top <= 0;
+    if (firstStart) {
+        // First start: 1280 x 800 design units where the work area allows, centred on it.
+        const UiMetrics system(SystemDpi());
+        RECT work{0, 0, system.Scale(kFirstFrame.cx), system.Scale(kFirstFrame.cy)};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        const LONG width = std::min<LONG>(1280, work.right - work.left);
-        const LONG height = std::min<LONG>(800, work.bottom - work.top);
+        const LONG width = std::min<LONG>(system.Scale(kFirstFrame.cx), work.right - work.left);
+        const LONG height = std::min<LONG>(system.Scale(kFirstFrame.cy), work.bottom - work.top);
         frame.left = work.left + (work.right - work.left - width) / 2;
         frame.top = work.top + (work.bottom - work.top - height) / 2;
         frame.right = frame.left + width;
@@ -119,6 +147,8 @@ bool MakerWindow::Create(int show) {
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, BuildMenu(),
                               GetModuleHandleW(nullptr), this);
     if (!window_) return false;
+    metrics_.SetDpi(WindowDpi(window_));
+    if (!firstStart && layout.frameDpi != metrics_.Dpi()) FitFrameToDpi(layout.frameDpi);
     ACCEL keys[] = {
         Key(FCONTROL, 'N', kNew),          Key(FCONTROL, 'O', kOpen),         Key(FCONTROL, 'S', kSave),
         Key(FCONTROL | FSHIFT, 'S', kSaveAs), Key(FCONTROL, 'B', kMakeSaver),  Key(FCONTROL, 'Z', kUndo),
@@ -142,77 +172,59 @@ bool MakerWindow::Create(int show) {
 }
 
 HMENU MakerWindow::BuildMenu() {
-    HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, kNew, L"&New\tCtrl+N");
-    AppendMenuW(file, MF_STRING, kNewFromPictures, L"New from &pictures...");
-    AppendMenuW(file, MF_STRING, kOpen, L"&Open...\tCtrl+O");
-    AppendMenuW(file, MF_STRING, kSave, L"&Save\tCtrl+S");
-    AppendMenuW(file, MF_STRING, kSaveAs, L"Save &As...\tCtrl+Shift+S");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(file, MF_STRING, kMakeSaver, L"&Make screen saver...\tCtrl+B");
-    AppendMenuW(file, MF_STRING, kTestSaver, L"&Test screen saver\tF9");
-    AppendMenuW(file, MF_STRING, kInstallSaver, L"&Install as my screen saver...");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     recentMenu_ = CreatePopupMenu();
-    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu_), L"&Recent files");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(file, MF_STRING, kExit, L"E&xit");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-
-    HMENU edit = CreatePopupMenu();
-    AppendMenuW(edit, MF_STRING, kUndo, L"&Undo\tCtrl+Z");
-    AppendMenuW(edit, MF_STRING, kRedo, L"&Redo\tCtrl+Y");
-    AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(edit, MF_STRING, kDuplicate, L"D&uplicate\tCtrl+D");
-    AppendMenuW(edit, MF_STRING, kDelete, L"&Delete\tDel");
-    AppendMenuW(edit, MF_STRING, kMoveUp, L"Move &up\tCtrl+Up");
-    AppendMenuW(edit, MF_STRING, kMoveDown, L"Move do&wn\tCtrl+Down");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
-
-    HMENU slide = CreatePopupMenu();
-    AppendMenuW(slide, MF_STRING, kAddSlides, L"Add slides from &pictures...");
-    AppendMenuW(slide, MF_STRING, kNewSlide, L"&New slide");
-    AppendMenuW(slide, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(slide, MF_STRING, kAddMusic, L"Add &music...");
-    AppendMenuW(slide, MF_STRING, kAddCaption, L"Add a &caption");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(slide), L"&Slide");
-
-    HMENU object = CreatePopupMenu();
-    AppendMenuW(object, MF_STRING, kAddListCommand, L"&Add...\tIns");
-    AppendMenuW(object, MF_POPUP, reinterpret_cast<UINT_PTR>(AddMenuByFamily(objectClasses_, kAddObjectBase)), L"Add &quickly");
-    AppendMenuW(object, MF_STRING, kHideObject, L"&Hide in preview");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(object), L"&Object");
-
-    HMENU preview = CreatePopupMenu();
-    AppendMenuW(preview, MF_STRING, kPlayPause, L"&Play / pause\tF5");
-    AppendMenuW(preview, MF_STRING, kRestartSlide, L"&Restart slide\tF6");
-    AppendMenuW(preview, MF_STRING, kWholeShow, L"Play &whole show\tF7");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(preview), L"&Preview");
-
-    HMENU help = CreatePopupMenu();
-    AppendMenuW(help, MF_STRING, kAbout, L"&About Glimmerwick Maker");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    HMENU file = PopupOf({{kNew, L"&New\tCtrl+N"},
+                          {kNewFromPictures, L"New from &pictures..."},
+                          {kOpen, L"&Open...\tCtrl+O"},
+                          {kSave, L"&Save\tCtrl+S"},
+                          {kSaveAs, L"Save &As...\tCtrl+Shift+S"},
+                          {},
+                          {kMakeSaver, L"&Make screen saver...\tCtrl+B"},
+                          {kTestSaver, L"&Test screen saver\tF9"},
+                          {kInstallSaver, L"&Install as my screen saver..."},
+                          {},
+                          {0, L"&Recent files", recentMenu_},
+                          {},
+                          {kExit, L"E&xit"}});
+    HMENU edit = PopupOf({{kUndo, L"&Undo\tCtrl+Z"},
+                          {kRedo, L"&Redo\tCtrl+Y"},
+                          {},
+                          {kDuplicate, L"D&uplicate\tCtrl+D"},
+                          {kDelete, L"&Delete\tDel"},
+                          {kMoveUp, L"Move &up\tCtrl+Up"},
+                          {kMoveDown, L"Move do&wn\tCtrl+Down"}});
+    HMENU slide = PopupOf({{kAddSlides, L"Add slides from &pictures..."},
+                           {kNewSlide, L"&New slide"},
+                           {},
+                           {kAddMusic, L"Add &music..."},
+                           {kAddCaption, L"Add a &caption"}});
+    HMENU object = PopupOf({{kAddListCommand, L"&Add...\tIns"},
+                            {0, L"Add &quickly", AddMenuByFamily(objectClasses_, kAddObjectBase)},
+                            {kHideObject, L"&Hide in preview"}});
+    HMENU preview = PopupOf({{kPlayPause, L"&Play / pause\tF5"},
+                             {kRestartSlide, L"&Restart slide\tF6"},
+                             {kWholeShow, L"Play &whole show\tF7"}});
+    HMENU help = PopupOf({{kAbout, L"&About Glimmerwick Maker"}});
+    HMENU bar = CreateMenu();
+    for (const MenuEntry& entry : {MenuEntry{0, L"&File", file}, MenuEntry{0, L"&Edit", edit}, MenuEntry{0, L"&Slide", slide},
+                                   MenuEntry{0, L"&Object", object}, MenuEntry{0, L"&Preview", preview}, MenuEntry{0, L"&Help", help}}) {
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(entry.popup), entry.text);
+    }
     return bar;
 }
 
 void MakerWindow::CreateChildren() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    storyboard_ = std::make_unique<Storyboard>(window_, kStoryboardId);
-    items_ = std::make_unique<ItemList>(window_, kItemsId);
+    storyboard_ = std::make_unique<Storyboard>(window_, kStoryboardId, metrics_);
+    items_ = std::make_unique<ItemList>(window_, kItemsId, metrics_);
     panel_ = std::make_unique<PropertyPanel>(window_, kPanelId);
     panel_->SetHandlers([this](const std::string& field, const Json& value) { return CommitField(field, value); },
                         [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
                         [this](const std::wstring& name) { ChooseLayerClass(name); });
     panel_->SetHelpHandler([this](const std::wstring& help) { SetStatus(help); });
-    for (HWND list : {storyboard_->Window(), items_->Window()}) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     auto button = [&](const wchar_t* text, int id) {
         HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_.MessageFont()), FALSE);
         return made;
     };
     playButton_ = button(L"Pause", kPlayButtonId);
@@ -223,7 +235,42 @@ void MakerWindow::CreateChildren() {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewId)), GetModuleHandleW(nullptr), nullptr);
     status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_.MessageFont()), FALSE);
     Layout();
+}
+
+void MakerWindow::FitFrameToDpi(UINT frameDpi) {
+    // A frame kept by a session at another DPI: the same size in design units here, on the
+    // monitor's work area.
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    LONG width = MulDiv(frame.right - frame.left, static_cast<int>(metrics_.Dpi()), static_cast<int>(frameDpi));
+    LONG height = MulDiv(frame.bottom - frame.top, static_cast<int>(metrics_.Dpi()), static_cast<int>(frameDpi));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        width = std::min(width, monitor.rcWork.right - monitor.rcWork.left);
+        height = std::min(height, monitor.rcWork.bottom - monitor.rcWork.top);
+    }
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MakerWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    // Fonts, thumbnails and the panel's rows are made anew at the monitor's DPI; the panes keep
+    // their widths in design units, so they keep their proportions.
+    metrics_.SetDpi(dpi);
+    storyboard_->SetDpi(metrics_);
+    items_->SetDpi(metrics_);
+    panel_->SetDpi(dpi);
+    for (HWND control : {playButton_, restartButton_, wholeShowButton_, testButton_, status_}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_.MessageFont()), TRUE);
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    RefreshLists();
+    ShowProperties();
+    DrawMenuBar(window_);
 }
 
 void MakerWindow::Layout() {
@@ -234,36 +281,46 @@ void MakerWindow::Layout() {
     RECT statusRect{};
     GetWindowRect(status_, &statusRect);
     const int statusHeight = statusRect.bottom - statusRect.top;
-    const int parts[] = {std::max<int>(100, client.right - 360), std::max<int>(140, client.right - 200), -1};
+    const int parts[] = {std::max<int>(metrics_.Scale(100), client.right - metrics_.Scale(360)),
+                         std::max<int>(metrics_.Scale(140), client.right - metrics_.Scale(200)), -1};
     SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
-    const int height = std::max(100, static_cast<int>(client.bottom) - statusHeight);
-    WindowLayout& layout = settings_.Layout();
-    const int storyboardWidth = std::min(layout.storyboardWidth, std::max(120, static_cast<int>(client.right) / 3));
-    const int panelWidth = std::min(layout.panelWidth, std::max(200, static_cast<int>(client.right) / 2 - storyboardWidth / 2));
+    const int height = std::max(metrics_.Scale(100), static_cast<int>(client.bottom) - statusHeight);
+    const WindowLayout& layout = settings_.Layout();
+    const int gap = metrics_.Scale(kGap);
+    const int splitter = metrics_.Scale(kSplitterWidth);
+    const int storyboardWidth =
+        std::min(metrics_.Scale(layout.storyboardWidth), std::max(metrics_.Scale(kMinStoryboardWidth), static_cast<int>(client.right) / 3));
+    const int panelWidth = std::min(metrics_.Scale(layout.panelWidth),
+                                    std::max(metrics_.Scale(kMinPanelWidth), static_cast<int>(client.right) / 2 - storyboardWidth / 2));
     // Storyboard | property panel | preview over the slide's items.
-    int x = kGap;
-    MoveWindow(storyboard_->Window(), x, kGap, storyboardWidth, height - 2 * kGap, TRUE);
+    int x = gap;
+    MoveWindow(storyboard_->Window(), x, gap, storyboardWidth, height - 2 * gap, TRUE);
     x += storyboardWidth;
     splitterLeft_[0] = x;
-    x += kSplitterWidth;
-    MoveWindow(panel_->Window(), x, kGap, panelWidth, height - 2 * kGap, TRUE);
+    x += splitter;
+    MoveWindow(panel_->Window(), x, gap, panelWidth, height - 2 * gap, TRUE);
     x += panelWidth;
     splitterLeft_[1] = x;
-    x += kSplitterWidth;
-    const int previewWidth = std::max(80, static_cast<int>(client.right) - x - kGap);
+    x += splitter;
+    const int previewWidth = std::max(metrics_.Scale(80), static_cast<int>(client.right) - x - gap);
+    // The buttons above the preview: as high as their text needs, as wide as their words.
+    const int buttonHeight = metrics_.ControlHeight() + metrics_.Scale(6);
+    const int toolbarHeight = buttonHeight + gap;
     int bx = x;
     for (HWND button : {playButton_, restartButton_, wholeShowButton_, testButton_}) {
-        const int width = button == testButton_ ? 70 : 100;
-        MoveWindow(button, bx, kGap, width, kToolbarHeight - kGap, TRUE);
-        bx += width + kGap;
+        const int width = ButtonWidthFor(button, metrics_.MessageFont(), metrics_.Scale(button == testButton_ ? 70 : 100),
+                                         metrics_.Scale(16));
+        MoveWindow(button, bx, gap, width, buttonHeight, TRUE);
+        bx += width + gap;
     }
     // The preview keeps the shape of a 16:10 screen; the items take the rest, at least their
     // remembered height.
-    const int availableHeight = height - kToolbarHeight - 2 * kGap;
-    const int itemsHeight = std::min(std::max(layout.itemsHeight, availableHeight - previewWidth * 10 / 16 - kGap), availableHeight / 2);
-    const int previewHeight = std::max(60, availableHeight - itemsHeight - kGap);
-    MoveWindow(previewWindow_, x, kGap + kToolbarHeight, previewWidth, previewHeight, TRUE);
-    MoveWindow(items_->Window(), x, kGap + kToolbarHeight + previewHeight + kGap, previewWidth, itemsHeight, TRUE);
+    const int availableHeight = height - toolbarHeight - 2 * gap;
+    const int itemsHeight =
+        std::min(std::max(metrics_.Scale(layout.itemsHeight), availableHeight - previewWidth * 10 / 16 - gap), availableHeight / 2);
+    const int previewHeight = std::max(metrics_.Scale(60), availableHeight - itemsHeight - gap);
+    MoveWindow(previewWindow_, x, gap + toolbarHeight, previewWidth, previewHeight, TRUE);
+    MoveWindow(items_->Window(), x, gap + toolbarHeight + previewHeight + gap, previewWidth, itemsHeight, TRUE);
     if (preview_) preview_->Resize();
 }
 
@@ -302,12 +359,8 @@ int MakerWindow::Run() {
 }
 
 LRESULT CALLBACK MakerWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        reinterpret_cast<MakerWindow*>(create->lpCreateParams)->window_ = window;
-    }
-    auto* self = reinterpret_cast<MakerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = WindowOwner(window, message, lParam, &MakerWindow::window_);
+    if (message == WM_NCCREATE) EnableNonClientScaling(window);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
@@ -330,9 +383,12 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES: AddDropped(reinterpret_cast<HDROP>(wParam)); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = POINT{800, 500};
+            info->ptMinTrackSize = POINT{metrics_.Scale(kMinFrame.cx), metrics_.Scale(kMinFrame.cy)};
             return 0;
         }
+        case WM_DPICHANGED:
+            if (storyboard_) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wParam) == window_ && LOWORD(lParam) == HTCLIENT) {
@@ -374,6 +430,7 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 GetWindowPlacement(window_, &placement);
                 settings_.Layout().frame = placement.rcNormalPosition;
                 settings_.Layout().maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+                settings_.Layout().frameDpi = metrics_.Dpi();
                 settings_.SaveLayout();
             }
             // Boxes that lose the focus as the window goes commit nothing.
@@ -552,12 +609,18 @@ void MakerWindow::OpenDialog() {
 
 bool MakerWindow::OpenFile(const fs::path& file) {
     if (IsStoredSceneFile(file)) return OpenStored(file);
-    try {
+    return OpenedOrReported([&] {
         // The open scene stays as it was unless the new one is read completely.
         auto model = SceneModel::Open(fs::absolute(file), CommonModulePath());
         unpacked_.reset();
         UseModel(std::move(model), fs::absolute(file));
         if (model_->MissingFiles().empty()) SetStatus(L"Opened " + file.wstring());
+    });
+}
+
+bool MakerWindow::OpenedOrReported(const std::function<void()>& open) {
+    try {
+        open();
         return true;
     } catch (const gwpack::PackError& problem) {
         ReportProblem(problem.what(), true);
@@ -856,7 +919,7 @@ void MakerWindow::OnSlideDrag(UINT message, LPARAM lParam) {
 
 int MakerWindow::SplitterAt(int x) const {
     for (int i = 0; i < 2; ++i) {
-        if (x >= splitterLeft_[i] && x < splitterLeft_[i] + kSplitterWidth) return i + 1;
+        if (x >= splitterLeft_[i] && x < splitterLeft_[i] + metrics_.Scale(kSplitterWidth)) return i + 1;
     }
     return 0;
 }
@@ -866,14 +929,20 @@ void MakerWindow::OnSplitterDrag(UINT message, LPARAM lParam) {
         RECT client{};
         GetClientRect(window_, &client);
         WindowLayout& layout = settings_.Layout();
-        // The same bounds as the layout keeps, so that the remembered width is the one shown.
-        const int x = GET_X_LPARAM(lParam) - kSplitterWidth / 2;
+        // The same bounds as the layout keeps, so that the remembered width is the one shown; it
+        // is remembered in design units, which keep their proportions at another DPI.
+        const int gap = metrics_.Scale(kGap);
+        const int splitter = metrics_.Scale(kSplitterWidth);
+        const int x = GET_X_LPARAM(lParam) - splitter / 2;
         if (draggedSplitter_ == 1) {
-            layout.storyboardWidth = std::clamp(x - kGap, 120, std::max(120, static_cast<int>(client.right) / 3));
+            const int least = metrics_.Scale(kMinStoryboardWidth);
+            layout.storyboardWidth = metrics_.Unscale(std::clamp(x - gap, least, std::max(least, static_cast<int>(client.right) / 3)));
         } else {
-            const int panelLeft = splitterLeft_[0] + kSplitterWidth;
-            const int storyboardWidth = splitterLeft_[0] - kGap;
-            layout.panelWidth = std::clamp(x - panelLeft, 200, std::max(200, static_cast<int>(client.right) / 2 - storyboardWidth / 2));
+            const int panelLeft = splitterLeft_[0] + splitter;
+            const int storyboardWidth = splitterLeft_[0] - gap;
+            const int least = metrics_.Scale(kMinPanelWidth);
+            layout.panelWidth =
+                metrics_.Unscale(std::clamp(x - panelLeft, least, std::max(least, static_cast<int>(client.right) / 2 - storyboardWidth / 2)));
         }
         Layout();
         return;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "maker/PropertyPanel.h"
 #include "maker/SceneModel.h"
 #include "maker/Storyboard.h"
+#include "maker/UiMetrics.h"
 
 namespace gwpack {
 class PreviewProcess;
@@ -71,6 +73,10 @@ private:
     void CreateChildren();
     HMENU BuildMenu();
     void Layout();
+    // The window moved to a monitor of another DPI: it takes Windows' suggested frame.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // A remembered frame kept at another DPI, given the same size in design units.
+    void FitFrameToDpi(UINT frameDpi);
     void OnCommand(int id);
     void OnNotify(const NMHDR& header);
 
@@ -78,6 +84,8 @@ private:
     void NewScene();
     void OpenDialog();
     bool OpenFile(const std::filesystem::path& file);
+    // Runs what opens a scene: true when it was opened; else the reason is reported.
+    bool OpenedOrReported(const std::function<void()>& open);
     bool Save();
     bool SaveAs();
     void MakeScreenSaver();
@@ -145,7 +153,7 @@ private:
     HWND testButton_ = nullptr;
     HMENU recentMenu_ = nullptr;
     HACCEL accelerators_ = nullptr;
-    HFONT font_ = nullptr;
+    UiMetrics metrics_;  // the window's DPI, its fonts and sizes
     std::unique_ptr<Storyboard> storyboard_;
     std::unique_ptr<ItemList> items_;
     std::unique_ptr<PropertyPanel> panel_;

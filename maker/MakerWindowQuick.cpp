@@ -151,7 +151,7 @@ void MakerWindow::AddDropped(HDROP drop) {
 }
 
 bool MakerWindow::OpenStored(const fs::path& file) {
-    try {
+    return OpenedOrReported([&] {
         // The open scene stays as it was unless the new one is unpacked and read completely.
         auto unpacked = std::make_unique<UnpackedScene>(file);
         auto model = SceneModel::Open(unpacked->Description(), CommonModulePath());
@@ -159,13 +159,7 @@ bool MakerWindow::OpenStored(const fs::path& file) {
         unpacked_ = std::move(unpacked);
         UpdateTitle();
         SetStatus(L"Opened " + file.wstring() + L": Save asks where to keep its description");
-        return true;
-    } catch (const gwpack::PackError& problem) {
-        ReportProblem(problem.what(), true);
-    } catch (const std::exception& problem) {
-        ReportProblem(std::string("the scene cannot be opened: ") + problem.what(), true);
-    }
-    return false;
+    });
 }
 
 bool MakerWindow::SaveUnpackedAs() {

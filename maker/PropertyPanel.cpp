@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "maker/PlainLabels.h"
+#include "maker/UiMetrics.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
 
@@ -28,8 +29,10 @@ constexpr int kCheckPart = 13;
 constexpr int kSwatchPart = 14;
 constexpr int kSpinPart = 15;
 constexpr int kClassChoiceId = 1990;
+constexpr int kThumbWidth = 80;
+constexpr int kThumbHeight = 45;
+// Widths and gaps in design units; heights follow the font's.
 constexpr int kLabelWidth = 156;
-constexpr int kRowHeight = 26;
 constexpr int kMargin = 8;
 
 std::wstring Wide(const std::string& text) {
@@ -195,25 +198,8 @@ struct PropertyPanel::Row {
     Json fontValue;
 };
 
-PropertyPanel::PropertyPanel(HWND parent, int id) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = WindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        wc.lpszClassName = kPanelClass;
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    LOGFONTW bold = metrics.lfMessageFont;
-    bold.lfWeight = FW_BOLD;
-    headingFont_ = CreateFontIndirectW(&bold);
+PropertyPanel::PropertyPanel(HWND parent, int id) : metrics_(std::make_unique<UiMetrics>(WindowDpi(parent))) {
+    RegisterWindowClass(kPanelClass, WindowProc, GetSysColorBrush(COLOR_WINDOW));
     window_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 10,
                               10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
 }
@@ -221,9 +207,21 @@ PropertyPanel::PropertyPanel(HWND parent, int id) {
 PropertyPanel::~PropertyPanel() {
     Clear();
     if (window_) DestroyWindow(window_);
-    if (font_) DeleteObject(font_);
-    if (headingFont_) DeleteObject(headingFont_);
 }
+
+void PropertyPanel::SetDpi(UINT dpi) {
+    if (dpi == metrics_->Dpi()) return;
+    // The rows hold the old fonts: they go before the fonts do.
+    Clear();
+    metrics_->SetDpi(dpi);
+}
+
+UINT PropertyPanel::Dpi() const { return metrics_->Dpi(); }
+
+int PropertyPanel::S(int design) const { return metrics_->Scale(design); }
+int PropertyPanel::LineHeight() const { return metrics_->ControlHeight(); }
+int PropertyPanel::RowPitch() const { return LineHeight() + S(4); }
+int PropertyPanel::TextHeight() const { return metrics_->TextHeight() + S(2); }
 
 void PropertyPanel::SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass) {
     commit_ = std::move(commit);
@@ -236,7 +234,7 @@ HWND PropertyPanel::MakeChild(const wchar_t* className, const std::wstring& text
     const DWORD exStyle = (std::wcscmp(className, WC_EDITW) == 0) ? WS_EX_CLIENTEDGE : 0;
     HWND child = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y - scrolled_, width, height,
                                  window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->MessageFont()), FALSE);
     children_.push_back(child);
     return child;
 }
@@ -265,14 +263,17 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     describedClass_ = className;
     RECT client{};
     GetClientRect(window_, &client);
-    contentHeight_ = kMargin;
-    HWND heading = MakeChild(WC_STATICW, title, SS_LEFT | SS_ENDELLIPSIS, kMargin, contentHeight_, client.right - 2 * kMargin, 20, -1);
-    SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
-    contentHeight_ += 24;
+    contentHeight_ = S(kMargin);
+    const int headingHeight = TextHeight() + S(5);
+    HWND heading = MakeChild(WC_STATICW, title, SS_LEFT | SS_ENDELLIPSIS, S(kMargin), contentHeight_, client.right - 2 * S(kMargin),
+                             headingHeight, -1);
+    SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->BoldFont()), FALSE);
+    contentHeight_ += headingHeight + S(4);
     if (!classChoices.empty()) {
-        MakeChild(WC_STATICW, L"Kind", SS_LEFT, kMargin, contentHeight_ + 4, kLabelWidth - 4, 20, -1);
-        classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kMargin + kLabelWidth,
-                                 contentHeight_, 220, 300, kClassChoiceId);
+        MakeChild(WC_STATICW, L"Kind", SS_LEFT, S(kMargin), contentHeight_ + (LineHeight() - TextHeight()) / 2, S(kLabelWidth - 4),
+                  TextHeight(), -1);
+        classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, S(kMargin + kLabelWidth),
+                                 contentHeight_, S(220), S(300), kClassChoiceId);
         // Shown in plain words, in the order given: the item data is the index of the stored name.
         classNames_ = classChoices;
         for (size_t i = 0; i < classChoices.size(); ++i) {
@@ -280,10 +281,10 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
             SendMessageW(classChoice_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
             if (classChoices[i] == currentClass) SendMessageW(classChoice_, CB_SETCURSEL, i, 0);
         }
-        contentHeight_ += kRowHeight + 4;
+        contentHeight_ += RowPitch() + S(4);
     }
     for (const FieldSlot& slot : slots) AddRow(slot);
-    contentHeight_ += kMargin;
+    contentHeight_ += S(kMargin);
     Refresh(slots);
     UpdateScrollRange();
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
@@ -296,14 +297,19 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     auto row = std::make_unique<Row>();
     row->slot = slot;
     const int id = kRowBase + static_cast<int>(index) * kPartsPerRow;
-    const int x = kMargin + kLabelWidth;
+    // Every box is one line of the font high; a label or a hint sits in the middle of its line.
+    const int x = S(kMargin + kLabelWidth);
     const int y = contentHeight_;
-    int height = kRowHeight;
+    const int line = LineHeight();
+    const int text = TextHeight();
+    const int textTop = (line - text) / 2;
+    int height = RowPitch();
     row->shown = ShownFieldOf(slot, describedClass_);
-    row->label = MakeChild(WC_STATICW, row->shown.label, SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, kMargin, y + 4, kLabelWidth - 6, 18, -1);
+    row->label = MakeChild(WC_STATICW, row->shown.label, SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, S(kMargin), y + textTop, S(kLabelWidth - 6),
+                           text, -1);
     row->choices = FieldChoices(describedClass_, slot);
     if (!row->choices.empty()) {
-        row->choice = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, 240, 200, id);
+        row->choice = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, S(240), S(200), id);
         for (const gw::ChoiceWords& choice : row->choices) {
             const std::wstring text = Wide(choice.label);
             const LRESULT item = SendMessageW(row->choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -313,52 +319,56 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     switch (row->choice ? FieldKind::Values : slot.kind) {
         case FieldKind::Values:
             if (row->choice) break;
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(240), line, id));
             break;
         case FieldKind::Integer: {
-            HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 100, 22, id);
+            HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(100), line, id);
             row->edits.push_back(edit);
             HWND spin = MakeChild(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, id + kSpinPart);
             SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
             SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
-            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + 106, y + 4, 170, 18, -1);
+            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + S(106), y + textTop, S(170),
+                                  text, -1);
             break;
         }
         case FieldKind::Number:
         case FieldKind::Duration:
         case FieldKind::Character:
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 110, 22, id));
-            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + 116, y + 4, 150, 18, -1);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(110), line, id));
+            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + S(116), y + textTop, S(150),
+                                  text, -1);
             break;
         case FieldKind::Text:
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 240, 22, id));
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(240), line, id));
             break;
         case FieldKind::Switch:
-            row->check = MakeChild(WC_BUTTONW, L"", BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP, x, y + 2, 20, 20, id + kCheckPart);
+            row->check = MakeChild(WC_BUTTONW, L"", BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP, x, y, S(20), line, id + kCheckPart);
             break;
         case FieldKind::Colour:
-            row->swatch = MakeChild(WC_BUTTONW, L"", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, x, y, 36, 22, id + kSwatchPart);
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 42, y, 80, 22, id));
+            row->swatch = MakeChild(WC_BUTTONW, L"", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, x, y, S(36), line, id + kSwatchPart);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + S(42), y, S(80), line, id));
             break;
         case FieldKind::Font:
-            row->button = MakeChild(WC_BUTTONW, L"", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x, y, 240, 24, id + kButtonPart);
+            row->button = MakeChild(WC_BUTTONW, L"", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x, y, S(240), line + S(2), id + kButtonPart);
             break;
         case FieldKind::Picture:
         case FieldKind::Mask:
-            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, 80, 45, -1);
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + 86, y, 154, 22, id));
-            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + 86, y + 24, 80, 22, id + kButtonPart);
-            height = 52;
+            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, S(kThumbWidth), S(kThumbHeight), -1);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + S(86), y, S(154), line, id));
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + S(86), y + line + S(2), S(80), line,
+                                    id + kButtonPart);
+            height = std::max(2 * line + S(2), S(kThumbHeight)) + S(6);
             break;
         case FieldKind::Sound:
         case FieldKind::Effect:
         case FieldKind::Mesh:
         case FieldKind::File:
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, 160, 22, id));
-            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + 164, y, 76, 22, id + kButtonPart);
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(160), line, id));
+            row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + S(164), y, S(76), line,
+                                    id + kButtonPart);
             if (slot.kind == FieldKind::Sound) {
-                row->info = MakeChild(WC_STATICW, L"", SS_LEFT, x, y + 26, 240, 18, -1);
-                height = 48;
+                row->info = MakeChild(WC_STATICW, L"", SS_LEFT, x, y + line + S(4), S(240), text, -1);
+                height = line + S(4) + text + S(7);
             }
             break;
         default: {
@@ -367,20 +377,21 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             const Json value = slot.value();
             CollectLeaves(value, "", row->leaves);
             const int perLine = slot.kind == FieldKind::Rectangle ? 2 : 3;
-            int line = 0;
+            const int pitch = line + S(2);
+            int lines = 0;
             for (size_t leaf = 0; leaf < row->leaves.size() && leaf < kButtonPart; ++leaf) {
                 const int column = static_cast<int>(leaf) % perLine;
-                line = static_cast<int>(leaf) / perLine;
-                const int left = x + column * (slot.kind == FieldKind::Rectangle ? 120 : 80);
+                lines = static_cast<int>(leaf) / perLine;
+                const int left = x + S(column * (slot.kind == FieldKind::Rectangle ? 120 : 80));
                 int editLeft = left;
                 if (!row->leaves[leaf].second.empty()) {
-                    MakeChild(WC_STATICW, Wide(row->leaves[leaf].second), SS_LEFT, left, y + line * 24 + 4, 56, 18, -1);
-                    editLeft = left + 58;
+                    MakeChild(WC_STATICW, Wide(row->leaves[leaf].second), SS_LEFT, left, y + lines * pitch + textTop, S(56), text, -1);
+                    editLeft = left + S(58);
                 }
-                row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, editLeft, y + line * 24,
-                                               slot.kind == FieldKind::Rectangle ? 56 : 74, 22, id + static_cast<int>(leaf)));
+                row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, editLeft, y + lines * pitch,
+                                               S(slot.kind == FieldKind::Rectangle ? 56 : 74), line, id + static_cast<int>(leaf)));
             }
-            height = (line + 1) * 24 + 2;
+            height = (lines + 1) * pitch + S(2);
             break;
         }
     }
@@ -391,7 +402,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     for (HWND control : {row->check, row->button, row->swatch}) {
         if (control) AddTip(control, tip);
     }
-    contentHeight_ += height + 4;
+    contentHeight_ += height + S(4);
     rows_.push_back(std::move(row));
 }
 
@@ -461,7 +472,7 @@ void PropertyPanel::ShowValue(Row& row, const Json& value) {
                     std::optional<std::vector<uint8_t>> bytes;
                     if (row.slot.link) bytes = LinkedBytes(row.slot.link(), media_.sceneFolder, media_.commonModule);
                     if (row.picture) {
-                        row.thumbnail.Reset(bytes ? MakeThumbnail(*bytes, 80, 45) : nullptr);
+                        row.thumbnail.Reset(bytes ? MakeThumbnail(*bytes, S(kThumbWidth), S(kThumbHeight)) : nullptr);
                         SendMessageW(row.picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(row.thumbnail.Get()));
                     }
                     if (row.info) {
@@ -641,7 +652,7 @@ void PropertyPanel::AddTip(HWND control, const std::wstring& text) {
     if (!tips_) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 360);
+        SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, S(360));
     }
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -727,12 +738,7 @@ LRESULT CALLBACK PropertyPanel::EditProc(HWND edit, UINT message, WPARAM wParam,
 }
 
 LRESULT CALLBACK PropertyPanel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        reinterpret_cast<PropertyPanel*>(create->lpCreateParams)->window_ = window;
-    }
-    auto* panel = reinterpret_cast<PropertyPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* panel = WindowOwner(window, message, lParam, &PropertyPanel::window_);
     if (!panel) return DefWindowProcW(window, message, wParam, lParam);
     return panel->Handle(message, wParam, lParam);
 }
@@ -785,7 +791,7 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (index < rows_.size()) {
                     RECT frame = draw->rcItem;
                     DrawFrameControl(draw->hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | ((draw->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
-                    InflateRect(&frame, -4, -4);
+                    InflateRect(&frame, -S(4), -S(4));
                     HBRUSH brush = CreateSolidBrush(rows_[index]->colour);
                     FillRect(draw->hDC, &frame, brush);
                     DeleteObject(brush);
@@ -807,8 +813,8 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             GetScrollInfo(window_, SB_VERT, &info);
             int to = scrolled_;
             switch (LOWORD(wParam)) {
-                case SB_LINEUP: to -= kRowHeight; break;
-                case SB_LINEDOWN: to += kRowHeight; break;
+                case SB_LINEUP: to -= RowPitch(); break;
+                case SB_LINEDOWN: to += RowPitch(); break;
                 case SB_PAGEUP: to -= static_cast<int>(info.nPage); break;
                 case SB_PAGEDOWN: to += static_cast<int>(info.nPage); break;
                 case SB_THUMBTRACK:
@@ -821,7 +827,7 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_MOUSEWHEEL:
-            Scroll(scrolled_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kRowHeight * 3);
+            Scroll(scrolled_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * RowPitch() * 3);
             return 0;
         default: break;
     }

@@ -34,6 +34,8 @@ struct MediaPlace {
     std::filesystem::path commonModule;
 };
 
+class UiMetrics;
+
 class PropertyPanel {
 public:
     // Returns false when the value was refused (the owner has said why).
@@ -50,6 +52,9 @@ public:
     PropertyPanel& operator=(const PropertyPanel&) = delete;
 
     HWND Window() const { return window_; }
+    // Fonts and sizes for another DPI. The rows are cleared: the owner shows its item again.
+    void SetDpi(UINT dpi);
+    UINT Dpi() const;
     void SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass);
     void SetHelpHandler(ShowHelp showHelp) { showHelp_ = std::move(showHelp); }
 
@@ -85,13 +90,17 @@ private:
     void FocusRow(size_t index);
     void Scroll(int to);
     void UpdateScrollRange();
+    // Design units as pixels; the heights of a box, of a row's step and of a line of text.
+    int S(int design) const;
+    int LineHeight() const;
+    int RowPitch() const;
+    int TextHeight() const;
     HWND MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
                    int height, int id);
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
 
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;
-    HFONT headingFont_ = nullptr;
+    std::unique_ptr<UiMetrics> metrics_;
     Commit commit_;
     CommitFile commitFile_;
     ChooseClass chooseClass_;

@@ -8,23 +8,33 @@
 
 namespace maker {
 
-Storyboard::Storyboard(HWND parent, int id) {
+Storyboard::Storyboard(HWND parent, int id, const UiMetrics& metrics) {
     list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"Slides",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                             0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                             nullptr);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    images_ = ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR32, 8, 8);
-    ListView_SetImageList(list_, images_, LVSIL_SMALL);
     LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 222;
+    column.mask = LVCF_TEXT;
     column.pszText = const_cast<wchar_t*>(L"Slide");
     ListView_InsertColumn(list_, 0, &column);
-    column.cx = 86;
     column.pszText = const_cast<wchar_t*>(L"Times (s)");
     ListView_InsertColumn(list_, 1, &column);
+    SetDpi(metrics);
+}
+
+void Storyboard::SetDpi(const UiMetrics& metrics) {
+    SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(metrics.MessageFont()), FALSE);
+    ListView_SetColumnWidth(list_, 0, metrics.Scale(222));
+    ListView_SetColumnWidth(list_, 1, metrics.Scale(86));
+    // Thumbnails decoded at the new size, rather than a bitmap stretched: the old ones go.
+    thumbnail_ = SIZE{metrics.Scale(kThumbWidth), metrics.Scale(kThumbHeight)};
+    HIMAGELIST old = images_;
+    images_ = ImageList_Create(thumbnail_.cx, thumbnail_.cy, ILC_COLOR32, 8, 8);
+    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    if (old) ImageList_Destroy(old);
+    thumbnails_.clear();
 }
 
 Storyboard::~Storyboard() {
@@ -49,7 +59,7 @@ void Storyboard::Fill(SceneModel& model) {
             if (known != thumbnails_.end()) {
                 image = known->second;
             } else if (auto bytes = LinkedBytes(key, model.Folder(), model.CommonModule())) {
-                GdiObject bitmap(MakeThumbnail(*bytes, kThumbWidth, kThumbHeight));
+                GdiObject bitmap(MakeThumbnail(*bytes, thumbnail_.cx, thumbnail_.cy));
                 if (bitmap) image = ImageList_Add(images_, static_cast<HBITMAP>(bitmap.Get()), nullptr);
                 if (image >= 0) thumbnails_[key] = image;
             }
@@ -112,8 +122,9 @@ void Storyboard::TrackDrag(POINT inList) {
     // A drag near the top or bottom edge scrolls the list a row at a time.
     RECT client{};
     GetClientRect(list_, &client);
-    if (inList.y < 8) ListView_Scroll(list_, 0, -Storyboard::kThumbHeight / 2);
-    if (inList.y > client.bottom - 8) ListView_Scroll(list_, 0, Storyboard::kThumbHeight / 2);
+    const int edge = thumbnail_.cy / 7;
+    if (inList.y < edge) ListView_Scroll(list_, 0, -thumbnail_.cy / 2);
+    if (inList.y > client.bottom - edge) ListView_Scroll(list_, 0, thumbnail_.cy / 2);
 }
 
 void Storyboard::CancelDrag() {

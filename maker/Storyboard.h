@@ -11,17 +11,20 @@
 #include <utility>
 
 #include "maker/SceneModel.h"
+#include "maker/UiMetrics.h"
 
 namespace maker {
 
 class Storyboard {
 public:
-    Storyboard(HWND parent, int id);
+    Storyboard(HWND parent, int id, const UiMetrics& metrics);
     ~Storyboard();
     Storyboard(const Storyboard&) = delete;
     Storyboard& operator=(const Storyboard&) = delete;
 
     HWND Window() const { return list_; }
+    // Thumbnails and columns for the window's DPI now; the rows are filled again by Fill.
+    void SetDpi(const UiMetrics& metrics);
     // Every row again from the model (thumbnails are decoded once per picture and kept; a
     // picture file changed on disk keeps its key only when its time stamp stays).
     void Fill(SceneModel& model);
@@ -41,6 +44,7 @@ public:
     // The gap (0 before the first slide ... count after the last) a point of the list lies in.
     size_t GapAt(POINT inList) const;
 
+    // The thumbnails' size in design units.
     static constexpr int kThumbWidth = 96;
     static constexpr int kThumbHeight = 54;
 
@@ -54,6 +58,7 @@ private:
     HWND list_ = nullptr;
     std::optional<size_t> markGap_;
     HIMAGELIST images_ = nullptr;
+    SIZE thumbnail_{kThumbWidth, kThumbHeight};  // in pixels
     std::optional<size_t> dragged_;
     std::map<LinkKey, int> thumbnails_;  // picture -> its image in the list (kept while the window lives)
 };
