@@ -10,6 +10,7 @@
 
 #include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
+#include "maker/PlainLabels.h"
 #include "maker/QuickScene.h"
 #include "maker/StoredSceneOpen.h"
 #include "maker/UiMetrics.h"
@@ -1007,7 +1008,13 @@ void MakerWindow::ShowProperties() {
         return;
     }
     const MediaPlace media{model_->Folder(), model_->CommonModule()};
+    // The heading names an object by its own name and its kind in plain words.
     std::wstring title = Wide(model_->Title(selected_));
+    if (selected_.IsObject()) {
+        const std::wstring own = model_->Object(selected_)->Name();
+        const std::wstring kind = ClassLabel(model_->ClassOf(selected_));
+        title = own.empty() ? kind : own + L" (" + kind + L")";
+    }
     switch (selected_.role) {
         case ItemRole::Slide: title = L"Slide " + std::to_wstring(selected_.slide + 1) + L": " + title; break;
         case ItemRole::Layer: title = L"Layer of slide " + std::to_wstring(selected_.slide + 1); break;
