@@ -115,11 +115,14 @@ std::optional<AddChoice> AddClassDialog::Choose(HWND owner) {
 
     RECT place{};
     GetWindowRect(owner, &place);
-    const int width = metrics_->Scale(720), height = metrics_->Scale(460);
+    // The panes get their designed room at this DPI, whatever the frame around them takes.
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    const SIZE frame = FrameSizeFor(SIZE{metrics_->Scale(712), metrics_->Scale(433)}, style, exStyle, false, metrics_->Dpi());
+    const int width = frame.cx, height = frame.cy;
     const int x = place.left + std::max(0L, (place.right - place.left - width) / 2);
     const int y = place.top + std::max(0L, (place.bottom - place.top - height) / 2);
-    window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kAddDialogClass, L"Add to the slide",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, y, width, height, owner, nullptr,
+    window_ = CreateWindowExW(exStyle, kAddDialogClass, L"Add to the slide", style, x, y, width, height, owner, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (!window_) return std::nullopt;
     Fill();

@@ -310,11 +310,14 @@ TEST(MakerDpi, PanesRowsFontsAndThumbnailsFollowTheDpiAndTheRegistryKeepsDesignU
     Pump(300);
 
     const UINT first = maker::WindowDpi(main);
-    if (const auto expected = ExpectedDpi()) EXPECT_EQ(first, *expected) << "the prefix's DPI";
+    if (const auto expected = ExpectedDpi()) {
+        EXPECT_EQ(first, *expected) << "the prefix's DPI";
+    }
     const Measured before = Measure(main);
     ExpectLaidOutFor(before, first, "as made");
-    e2e::Picture::OfScreenRect([&] { RECT r{}; GetWindowRect(main, &r); return r; }())
-        .SavePng(gwtest::ArtefactPath(L"maker-dpi-" + std::to_wstring(first) + L".png"));
+    RECT made{};
+    GetWindowRect(main, &made);
+    e2e::Picture::OfScreenRect(made).SavePng(gwtest::ArtefactPath(L"maker-dpi-" + std::to_wstring(first) + L".png"));
 
     // To a monitor of the other scale.
     const UINT second = first == 96 ? 144 : 96;

@@ -34,6 +34,7 @@ TEST_F(MakerSettingsTest, OddValuesGiveTheDefaults) {
     WriteDword(L"WindowWidth", 50);  // too small to use
     WriteDword(L"WindowHeight", 600);
     WriteDword(L"Maximized", 7);
+    WriteDword(L"WindowDpi", 5000);  // no monitor has it
     Write(L"StoryboardWidth", REG_SZ, L"300", 8);  // a string, not a number
     WriteDword(L"PanelWidth", 0xFFFFFFFF);
     // Not closed by its two zeros, and one entry too long for a path.
@@ -43,6 +44,7 @@ TEST_F(MakerSettingsTest, OddValuesGiveTheDefaults) {
     settings.Load();
     EXPECT_EQ(settings.Layout().frame.right - settings.Layout().frame.left, 0);
     EXPECT_EQ(settings.Layout().maximized, defaults.maximized);
+    EXPECT_EQ(settings.Layout().frameDpi, 96u) << "a frame kept without a DPI was kept in 96-DPI pixels";
     EXPECT_EQ(settings.Layout().storyboardWidth, defaults.storyboardWidth);
     EXPECT_EQ(settings.Layout().panelWidth, defaults.panelWidth);
     ASSERT_EQ(settings.Recent().size(), 1u);
@@ -58,6 +60,7 @@ TEST_F(MakerSettingsTest, LayoutAndRecentFilesComeBackInTheirOwnSubkey) {
         maker::MakerSettings settings;
         settings.Layout().frame = RECT{20, 30, 1020, 730};
         settings.Layout().maximized = true;
+        settings.Layout().frameDpi = 144;
         settings.Layout().storyboardWidth = 280;
         settings.SaveLayout();
         for (int i = 0; i < 12; ++i) settings.AddRecent(L"C:\\scenes\\s" + std::to_wstring(i) + L".json");
@@ -69,6 +72,7 @@ TEST_F(MakerSettingsTest, LayoutAndRecentFilesComeBackInTheirOwnSubkey) {
     EXPECT_EQ(settings.Layout().frame.left, 20);
     EXPECT_EQ(settings.Layout().frame.bottom, 730);
     EXPECT_TRUE(settings.Layout().maximized);
+    EXPECT_EQ(settings.Layout().frameDpi, 144u);
     EXPECT_EQ(settings.Layout().storyboardWidth, 280);
     ASSERT_EQ(settings.Recent().size(), maker::MakerSettings::kRecentCount);
     EXPECT_EQ(settings.Recent()[0], std::filesystem::path(L"c:\\SCENES\\s3.json"));
