@@ -236,6 +236,9 @@ void PreviewHandles::Cancel() { Finish(false); }
 
 bool PreviewHandles::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // The key's state as this thread last saw it too: Shift pressed after the button went down
+    // reaches the pane as a key, and not every system folds it into the mouse's own flags.
+    const bool shift = (wParam & MK_SHIFT) != 0 || GetKeyState(VK_SHIFT) < 0;
     result = 0;
     switch (message) {
         case WM_LBUTTONDOWN: {
@@ -252,14 +255,14 @@ bool PreviewHandles::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         }
         case WM_MOUSEMOVE:
             if (drag_) {
-                OnDrag(client, (wParam & MK_SHIFT) != 0);
+                OnDrag(client, shift);
                 return true;
             }
             hover_ = HitAt(client);
             return false;
         case WM_LBUTTONUP:
             if (!drag_) return false;
-            OnDrag(client, (wParam & MK_SHIFT) != 0);
+            OnDrag(client, shift);
             Finish(true);
             return true;
         case WM_CAPTURECHANGED:
