@@ -77,14 +77,7 @@ ModelChange InsertSlideCommand::Undo(SceneModel& model) {
 ModelChange RemoveSlideCommand::Do(SceneModel& model) {
     // The player cannot play a show without slides.
     if (model.SlideCount() <= 1) throw gwpack::PackError("a scene keeps at least one slide");
-    slide_ = model.RemoveSlide(at_);
-    const size_t select = at_ < model.SlideCount() ? at_ : at_ - 1;
-    return {ModelChange::Kind::Structure, {select, ItemRole::Slide, 0}};
-}
-
-ModelChange RemoveSlideCommand::Undo(SceneModel& model) {
-    model.InsertSlide(at_, slide_);
-    return {ModelChange::Kind::Structure, {at_, ItemRole::Slide, 0}};
+    return insert_.Undo(model);
 }
 
 ModelChange MoveSlideCommand::Move(SceneModel& model, size_t from, size_t to) const {
@@ -102,16 +95,6 @@ ModelChange InsertObjectCommand::Do(SceneModel& model) {
 ModelChange InsertObjectCommand::Undo(SceneModel& model) {
     object_ = model.RemoveObject(slide_, role_, at_);
     return {ModelChange::Kind::Structure, {slide_, ItemRole::Layer, 0}};
-}
-
-ModelChange RemoveObjectCommand::Do(SceneModel& model) {
-    object_ = model.RemoveObject(item_.slide, item_.role, item_.index);
-    return {ModelChange::Kind::Structure, {item_.slide, ItemRole::Layer, 0}};
-}
-
-ModelChange RemoveObjectCommand::Undo(SceneModel& model) {
-    model.InsertObject(item_.slide, item_.role, item_.index, std::move(object_));
-    return {ModelChange::Kind::Structure, item_};
 }
 
 ModelChange MoveObjectCommand::Move(SceneModel& model, size_t from, size_t to) const {

@@ -79,14 +79,13 @@ private:
 
 class RemoveSlideCommand final : public Command {
 public:
-    explicit RemoveSlideCommand(size_t at) : at_(at) {}
+    explicit RemoveSlideCommand(size_t at) : insert_(at, nullptr) {}
     ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override { return insert_.Do(model); }
     std::string Name() const override { return "Delete slide"; }
 
 private:
-    size_t at_;
-    SharedHandle<DS_SlideContainer> slide_;
+    InsertSlideCommand insert_;  // the slide it takes out, put back
 };
 
 // Something moved from one position of its list to another; undone, it moves back.
@@ -129,16 +128,16 @@ private:
     std::unique_ptr<DS_ABObj_Constructor> object_;
 };
 
+// Taking out is putting in undone.
 class RemoveObjectCommand final : public Command {
 public:
-    explicit RemoveObjectCommand(ItemAddress item) : item_(item) {}
-    ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    explicit RemoveObjectCommand(ItemAddress item) : insert_(item.slide, item.role, item.index, nullptr) {}
+    ModelChange Do(SceneModel& model) override { return insert_.Undo(model); }
+    ModelChange Undo(SceneModel& model) override { return insert_.Do(model); }
     std::string Name() const override { return "Delete object"; }
 
 private:
-    ItemAddress item_;
-    std::unique_ptr<DS_ABObj_Constructor> object_;
+    InsertObjectCommand insert_;  // the object it takes out, put back
 };
 
 // Within its list (the drawing order).

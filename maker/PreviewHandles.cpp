@@ -26,40 +26,31 @@ int WindowDpi(HWND window) {
     return dpi ? static_cast<int>(dpi) : 96;
 }
 
-class GdiPen {
+// A pen or brush made for one drawing, selected into the device context while it lasts (a stock
+// object stands in when none is made).
+class SelectedGdiObject {
 public:
-    GdiPen(HDC dc, int width, COLORREF colour)
-        : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)), old_(SelectObject(dc, pen_)) {}
-    ~GdiPen() {
+    SelectedGdiObject(HDC dc, HGDIOBJ made, HGDIOBJ stock = nullptr)
+        : dc_(dc), made_(made), old_(SelectObject(dc, made ? made : stock)) {}
+    ~SelectedGdiObject() {
         SelectObject(dc_, old_);
-        DeleteObject(pen_);
+        if (made_) DeleteObject(made_);
     }
-    GdiPen(const GdiPen&) = delete;
-    GdiPen& operator=(const GdiPen&) = delete;
+    SelectedGdiObject(const SelectedGdiObject&) = delete;
+    SelectedGdiObject& operator=(const SelectedGdiObject&) = delete;
 
 private:
     HDC dc_;
-    HPEN pen_;
+    HGDIOBJ made_;
     HGDIOBJ old_;
 };
 
-class GdiBrush {
-public:
-    GdiBrush(HDC dc, std::optional<COLORREF> colour)
-        : dc_(dc), brush_(colour ? CreateSolidBrush(*colour) : nullptr),
-          old_(SelectObject(dc, brush_ ? static_cast<HGDIOBJ>(brush_) : GetStockObject(NULL_BRUSH))) {}
-    ~GdiBrush() {
-        SelectObject(dc_, old_);
-        if (brush_) DeleteObject(brush_);
-    }
-    GdiBrush(const GdiBrush&) = delete;
-    GdiBrush& operator=(const GdiBrush&) = delete;
+SelectedGdiObject Pen(HDC dc, int width, COLORREF colour) { return {dc, CreatePen(PS_SOLID, width, colour)}; }
 
-private:
-    HDC dc_;
-    HBRUSH brush_;
-    HGDIOBJ old_;
-};
+// A solid brush, or none (shapes drawn hollow).
+SelectedGdiObject Brush(HDC dc, std::optional<COLORREF> colour) {
+    return {dc, colour ? CreateSolidBrush(*colour) : nullptr, GetStockObject(NULL_BRUSH)};
+}
 
 POINT Rounded(PicturePoint p) {
     return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
@@ -321,23 +312,23 @@ void PreviewHandles::Paint(HDC dc, const std::optional<PictureMapping>& mapping)
     auto client = [&](PicturePoint p) { return mapping_->ToClient(p); };
     auto polyline = [&](const std::vector<POINT>& points) {
         {
-            GdiPen pen(dc, halo, kHalo);
+            const auto pen = Pen(dc, halo, kHalo);
             Polyline(dc, points.data(), static_cast<int>(points.size()));
         }
-        GdiPen pen(dc, line, kLine);
+        const auto pen = Pen(dc, line, kLine);
         Polyline(dc, points.data(), static_cast<int>(points.size()));
     };
     auto square = [&](POINT at, bool active) {
-        GdiPen pen(dc, line, kHalo);
-        GdiBrush brush(dc, active ? kActive : kLine);
+        const auto pen = Pen(dc, line, kHalo);
+        const auto brush = Brush(dc, active ? kActive : kLine);
         Rectangle(dc, at.x - mark, at.y - mark, at.x + mark + 1, at.y + mark + 1);
     };
     auto target = [&](POINT at, bool active) {
         // A ring with a cross through its middle: the exact spot stays visible.
         const COLORREF colour = active ? kActive : kLine;
         for (int pass = 0; pass < 2; ++pass) {
-            GdiPen pen(dc, pass == 0 ? halo : line, pass == 0 ? kHalo : colour);
-            GdiBrush none(dc, std::nullopt);
+            const auto pen = Pen(dc, pass == 0 ? halo : line, pass == 0 ? kHalo : colour);
+            const auto none = Brush(dc, std::nullopt);
             Ellipse(dc, at.x - ring, at.y - ring, at.x + ring + 1, at.y + ring + 1);
             MoveToEx(dc, at.x - arm, at.y, nullptr);
             LineTo(dc, at.x - ring / 2, at.y);
@@ -364,8 +355,8 @@ void PreviewHandles::Paint(HDC dc, const std::optional<PictureMapping>& mapping)
         if (box.left < 0) OffsetRect(&box, -box.left, 0);
         if (box.top < 0) OffsetRect(&box, 0, -box.top);
         {
-            GdiPen pen(dc, line, RGB(160, 160, 160));
-            GdiBrush brush(dc, kLabelBack);
+            const auto pen = Pen(dc, line, RGB(160, 160, 160));
+            const auto brush = Brush(dc, kLabelBack);
             Rectangle(dc, box.left, box.top, box.right, box.bottom);
         }
         SetBkMode(dc, TRANSPARENT);
