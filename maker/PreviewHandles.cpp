@@ -233,15 +233,18 @@ bool PreviewHandles::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     result = 0;
     switch (message) {
         case WM_LBUTTONDOWN: {
+            if (!HitAt(client)) return false;
+            // Esc comes to the pane while it is dragged. A box of the panel that loses the focus
+            // may make its edit now, so the places are read again before the drag starts.
+            SetFocus(pane_);
+            Refresh();
             const auto hit = HitAt(client);
-            if (!hit) return false;
-            const auto start = mapping_->ToPicture({static_cast<double>(client.x), static_cast<double>(client.y)});
-            if (!start) return false;
+            const auto start = mapping_ ? mapping_->ToPicture({static_cast<double>(client.x), static_cast<double>(client.y)})
+                                        : std::nullopt;
+            if (!hit || !start) return true;
             drag_ = Drag{*hit, *start, geometry_[hit->place], false};
             hover_ = hit;
             SetCapture(pane_);
-            // Esc comes to the pane while it is dragged.
-            SetFocus(pane_);
             return true;
         }
         case WM_MOUSEMOVE:
@@ -250,6 +253,14 @@ bool PreviewHandles::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
                 return true;
             }
             hover_ = HitAt(client);
+            if (hover_) {
+                // Told when the mouse leaves, so that no mark stays lit.
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, pane_, 0};
+                TrackMouseEvent(&track);
+            }
+            return false;
+        case WM_MOUSELEAVE:
+            if (!drag_) hover_.reset();
             return false;
         case WM_LBUTTONUP:
             if (!drag_) return false;
