@@ -53,6 +53,24 @@ struct FieldWords {
     std::span<const ChoiceWords> choices = {};
 };
 
+// A place on the picture made of one or more of a class's fields, which the editor lets people
+// point at and drag on its preview as well as type. Every coordinate is in pixels of the layer's
+// picture, except where the shape says otherwise.
+enum class PlaceShape : uint8_t {
+    Point,            // fields[0]: a point [x, y] or vector [x, y, z] field
+    RectangleCentre,  // fields[0]: a rectangle field whose last two values are a centre point
+    Rectangle,        // fields[0]: a rectangle field's four edges
+    Shares,           // fields[0..3]: left, right, top and bottom as shares (0 to 1) of the picture
+    Box,              // fields[0]: the box's centre (point or vector), fields[1]: width, fields[2]: height
+    Corners,          // fields[0]: four corners [[x, y, z], ...]
+};
+
+struct PlaceWords {
+    PlaceShape shape;
+    const char* label;  // what the preview writes beside its handles: "Start", "Text box"
+    const char* fields[4] = {};  // as the field lists name them
+};
+
 struct ClassWords {
     const char* className;
     ClassFamily family;
@@ -60,6 +78,8 @@ struct ClassWords {
     const char* description;  // one sentence
     const char* gallery;      // file name of the family's picture in docs/gallery/, or empty
     std::span<const FieldWords> fields;
+    // The places of the class's fields; a class that names its own replaces those of its bases.
+    std::span<const PlaceWords> places = {};
 };
 
 }  // namespace gw

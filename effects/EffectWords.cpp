@@ -131,6 +131,13 @@ constexpr FieldWords kFire[] = {
     {"Tiling", "Flame width", U::Percent, "How wide each flame is: 100 is one flame pattern across the region, 50 two."},
 };
 
+// Places on the picture. Only the effects that draw over their region show it; the others cover
+// the whole picture whatever the region says.
+constexpr PlaceWords kCopyPlaces[] = {{PlaceShape::Rectangle, "Copy", {"Rectangle"}}};
+constexpr PlaceWords kCentrePlaces[] = {{PlaceShape::Point, "Centre", {"Centre"}}};
+constexpr PlaceWords kBendPlaces[] = {{PlaceShape::Point, "Centre", {"Centre"}}, {PlaceShape::Corners, "Region", {"Region"}}};
+constexpr PlaceWords kRegionPlaces[] = {{PlaceShape::Corners, "Region", {"Region"}}};
+
 constexpr ClassWords kClasses[] = {
     {"DS_FX_Constructor", F::Shared, "Screen effect", "What every screen effect has: its file, speed, scale, mask and region.",
      "", kEffect},
@@ -139,7 +146,7 @@ constexpr ClassWords kClasses[] = {
     {"DS_PatternBrushC", F::ScreenEffects, "Pattern glass (copy)", "The same as pattern glass, for scenes made with it.",
      "effects-brushes.png", {}},
     {"DS_BackgroundCopy", F::ScreenEffects, "Picture copy", "A part of the picture copied to another place, like a second window.",
-     "effects-brushes.png", kBackgroundCopy},
+     "effects-brushes.png", kBackgroundCopy, kCopyPlaces},
     {"DS_WavesFX", F::ScreenEffects, "Waves", "A swell rolling across the whole picture.", "effects-waves.png", kWaves},
     {"DS_UnderwaterFX", F::ScreenEffects, "Underwater", "The picture wobbles softly, as if seen through water.",
      "effects-underwater.png", kUnderwater},
@@ -147,7 +154,7 @@ constexpr ClassWords kClasses[] = {
      "effects-water.png", kLight},
     {"DS_WaterFX", F::ScreenEffects, "Water", "Rippling, shining water over the picture.", "effects-water.png", kWater},
     {"DS_DirectionBased", F::Shared, "Direction", "Which way and how far an effect moves the picture.", "", kDirection},
-    {"DS_CentralBased", F::Shared, "Centre", "The point an effect works around.", "", kCentre},
+    {"DS_CentralBased", F::Shared, "Centre", "The point an effect works around.", "", kCentre, kCentrePlaces},
     {"DS_MoveFX", F::ScreenEffects, "Drift", "The picture sways to and fro in one direction.", "distortions-ripples.png", kMove},
     {"DS_ExpandFX", F::ScreenEffects, "Breathe", "The picture swells and shrinks about a point.", "distortions-ripples.png",
      kExpand},
@@ -156,10 +163,10 @@ constexpr ClassWords kClasses[] = {
     {"DS_RotationFX", F::ScreenEffects, "Turn", "The picture turns about a point, on a circle or an oval.",
      "distortions-ripples.png", kRotation},
     {"DS_BendFX", F::ScreenEffects, "Bend", "The picture bends and swings about a point, like a reed.",
-     "distortions-ripples.png", kBend},
+     "distortions-ripples.png", kBend, kBendPlaces},
     {"DS_WaterfallFX", F::ScreenEffects, "Waterfall", "Bands of falling water over a part of the picture.",
-     "distortions-campfire.png", kWaterfall},
-    {"DS_FireFX", F::ScreenEffects, "Fire", "Flames burning over a part of the picture.", "distortions-campfire.png", kFire},
+     "distortions-campfire.png", kWaterfall, kRegionPlaces},
+    {"DS_FireFX", F::ScreenEffects, "Fire", "Flames burning over a part of the picture.", "distortions-campfire.png", kFire, kRegionPlaces},
 };
 
 }  // namespace

@@ -41,6 +41,28 @@ ModelChange SetFieldCommand::Undo(SceneModel& model) {
     return {ModelChange::Kind::Field, item_};
 }
 
+SetFieldsCommand::SetFieldsCommand(ItemAddress item, std::string name, const std::vector<std::pair<std::string, Json>>& values)
+    : item_(item), name_(std::move(name)) {
+    parts_.reserve(values.size());
+    for (const auto& [field, value] : values) parts_.emplace_back(item, field, value);
+}
+
+ModelChange SetFieldsCommand::Do(SceneModel& model) {
+    size_t done = 0;
+    try {
+        for (; done < parts_.size(); ++done) parts_[done].Do(model);
+    } catch (...) {
+        while (done > 0) parts_[--done].Undo(model);
+        throw;
+    }
+    return {ModelChange::Kind::Field, item_};
+}
+
+ModelChange SetFieldsCommand::Undo(SceneModel& model) {
+    for (size_t i = parts_.size(); i > 0; --i) parts_[i - 1].Undo(model);
+    return {ModelChange::Kind::Field, item_};
+}
+
 ModelChange InsertSlideCommand::Do(SceneModel& model) {
     model.InsertSlide(at_, slide_);
     return {ModelChange::Kind::Structure, {at_, ItemRole::Slide, 0}};
@@ -55,25 +77,15 @@ ModelChange InsertSlideCommand::Undo(SceneModel& model) {
 ModelChange RemoveSlideCommand::Do(SceneModel& model) {
     // The player cannot play a show without slides.
     if (model.SlideCount() <= 1) throw gwpack::PackError("a scene keeps at least one slide");
-    slide_ = model.RemoveSlide(at_);
-    const size_t select = at_ < model.SlideCount() ? at_ : at_ - 1;
-    return {ModelChange::Kind::Structure, {select, ItemRole::Slide, 0}};
+    return insert_.Undo(model);
 }
 
-ModelChange RemoveSlideCommand::Undo(SceneModel& model) {
-    model.InsertSlide(at_, slide_);
-    return {ModelChange::Kind::Structure, {at_, ItemRole::Slide, 0}};
-}
-
-ModelChange MoveSlideCommand::Move(SceneModel& model, size_t from, size_t to) {
+ModelChange MoveSlideCommand::Move(SceneModel& model, size_t from, size_t to) const {
     if (to >= model.SlideCount()) throw std::out_of_range("slide position");
     auto slide = model.RemoveSlide(from);
     model.InsertSlide(to, std::move(slide));
     return {ModelChange::Kind::Structure, {to, ItemRole::Slide, 0}};
 }
-
-ModelChange MoveSlideCommand::Do(SceneModel& model) { return Move(model, from_, to_); }
-ModelChange MoveSlideCommand::Undo(SceneModel& model) { return Move(model, to_, from_); }
 
 ModelChange InsertObjectCommand::Do(SceneModel& model) {
     model.InsertObject(slide_, role_, at_, std::move(object_));
@@ -85,26 +97,11 @@ ModelChange InsertObjectCommand::Undo(SceneModel& model) {
     return {ModelChange::Kind::Structure, {slide_, ItemRole::Layer, 0}};
 }
 
-ModelChange RemoveObjectCommand::Do(SceneModel& model) {
-    object_ = model.RemoveObject(item_.slide, item_.role, item_.index);
-    return {ModelChange::Kind::Structure, {item_.slide, ItemRole::Layer, 0}};
-}
-
-ModelChange RemoveObjectCommand::Undo(SceneModel& model) {
-    model.InsertObject(item_.slide, item_.role, item_.index, std::move(object_));
-    return {ModelChange::Kind::Structure, item_};
-}
-
-ModelChange MoveObjectCommand::Move(SceneModel& model, ItemAddress item, size_t to) {
-    if (to >= model.ObjectCount(item.slide, item.role)) throw std::out_of_range("object position");
-    auto object = model.RemoveObject(item.slide, item.role, item.index);
-    model.InsertObject(item.slide, item.role, to, std::move(object));
-    return {ModelChange::Kind::Structure, {item.slide, item.role, to}};
-}
-
-ModelChange MoveObjectCommand::Do(SceneModel& model) { return Move(model, item_, to_); }
-ModelChange MoveObjectCommand::Undo(SceneModel& model) {
-    return Move(model, {item_.slide, item_.role, to_}, item_.index);
+ModelChange MoveObjectCommand::Move(SceneModel& model, size_t from, size_t to) const {
+    if (to >= model.ObjectCount(item_.slide, item_.role)) throw std::out_of_range("object position");
+    auto object = model.RemoveObject(item_.slide, item_.role, from);
+    model.InsertObject(item_.slide, item_.role, to, std::move(object));
+    return {ModelChange::Kind::Structure, {item_.slide, item_.role, to}};
 }
 
 ModelChange ReplaceLayerCommand::Do(SceneModel& model) {

@@ -49,6 +49,21 @@ private:
     std::vector<uint8_t> after_;
 };
 
+// Several fields of one item set together as one edit (a point or a rectangle dragged on the
+// preview): done in order, and when one is refused, those done before it are undone.
+class SetFieldsCommand final : public Command {
+public:
+    SetFieldsCommand(ItemAddress item, std::string name, const std::vector<std::pair<std::string, Json>>& values);
+    ModelChange Do(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override;
+    std::string Name() const override { return name_; }
+
+private:
+    ItemAddress item_;
+    std::string name_;
+    std::vector<SetFieldCommand> parts_;
+};
+
 // A slide put in (a new one, a copy) or taken out; taking out is putting in undone.
 class InsertSlideCommand final : public Command {
 public:
@@ -64,27 +79,38 @@ private:
 
 class RemoveSlideCommand final : public Command {
 public:
-    explicit RemoveSlideCommand(size_t at) : at_(at) {}
+    explicit RemoveSlideCommand(size_t at) : insert_(at, nullptr) {}
     ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    ModelChange Undo(SceneModel& model) override { return insert_.Do(model); }
     std::string Name() const override { return "Delete slide"; }
 
 private:
-    size_t at_;
-    SharedHandle<DS_SlideContainer> slide_;
+    InsertSlideCommand insert_;  // the slide it takes out, put back
 };
 
-class MoveSlideCommand final : public Command {
+// Something moved from one position of its list to another; undone, it moves back.
+class MoveWithinListCommand : public Command {
 public:
-    MoveSlideCommand(size_t from, size_t to) : from_(from), to_(to) {}
-    ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    ModelChange Do(SceneModel& model) override { return Move(model, from_, to_); }
+    ModelChange Undo(SceneModel& model) override { return Move(model, to_, from_); }
+
+protected:
+    MoveWithinListCommand(size_t from, size_t to) : from_(from), to_(to) {}
+    // Throws std::out_of_range, leaving the model as it was, for a position not in the list.
+    virtual ModelChange Move(SceneModel& model, size_t from, size_t to) const = 0;
+
+private:
+    size_t from_;
+    size_t to_;
+};
+
+class MoveSlideCommand final : public MoveWithinListCommand {
+public:
+    MoveSlideCommand(size_t from, size_t to) : MoveWithinListCommand(from, to) {}
     std::string Name() const override { return "Move slide"; }
 
 private:
-    static ModelChange Move(SceneModel& model, size_t from, size_t to);
-    size_t from_;
-    size_t to_;
+    ModelChange Move(SceneModel& model, size_t from, size_t to) const override;
 };
 
 class InsertObjectCommand final : public Command {
@@ -102,30 +128,27 @@ private:
     std::unique_ptr<DS_ABObj_Constructor> object_;
 };
 
+// Taking out is putting in undone.
 class RemoveObjectCommand final : public Command {
 public:
-    explicit RemoveObjectCommand(ItemAddress item) : item_(item) {}
-    ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    explicit RemoveObjectCommand(ItemAddress item) : insert_(item.slide, item.role, item.index, nullptr) {}
+    ModelChange Do(SceneModel& model) override { return insert_.Undo(model); }
+    ModelChange Undo(SceneModel& model) override { return insert_.Do(model); }
     std::string Name() const override { return "Delete object"; }
 
 private:
-    ItemAddress item_;
-    std::unique_ptr<DS_ABObj_Constructor> object_;
+    InsertObjectCommand insert_;  // the object it takes out, put back
 };
 
 // Within its list (the drawing order).
-class MoveObjectCommand final : public Command {
+class MoveObjectCommand final : public MoveWithinListCommand {
 public:
-    MoveObjectCommand(ItemAddress item, size_t to) : item_(item), to_(to) {}
-    ModelChange Do(SceneModel& model) override;
-    ModelChange Undo(SceneModel& model) override;
+    MoveObjectCommand(ItemAddress item, size_t to) : MoveWithinListCommand(item.index, to), item_(item) {}
     std::string Name() const override { return "Move object"; }
 
 private:
-    static ModelChange Move(SceneModel& model, ItemAddress item, size_t to);
-    ItemAddress item_;
-    size_t to_;
+    ModelChange Move(SceneModel& model, size_t from, size_t to) const override;
+    ItemAddress item_;  // its slide and list
 };
 
 // Another layer (class) for a slide.

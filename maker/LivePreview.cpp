@@ -176,12 +176,15 @@ void LivePreview::Frame() {
     if (scene_) {
         scene_->MakeCurrent(device_.Get());
         scene_->DrawScene(device_.Get(), sceneTime_);
+        NoteMapping();
         // A slide that became current while paused (a restart, a reload) starts its sounds as
         // it is shown: they are stopped again.
         SilenceWhilePaused();
     } else if (SUCCEEDED(device_->BeginScene())) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
         device_->EndScene();
+        mapping_.reset();
+        shownSlide_.reset();
     }
     framePending_ = true;
     if (copyThroughGdi_) CopyToWindow();
@@ -192,6 +195,27 @@ void LivePreview::PresentPending() {
     device_->Present(nullptr, nullptr, nullptr, nullptr);
     framePending_ = false;
     ++framesPresented_;
+    if (overlay_ && !copyThroughGdi_) {
+        // Over what Direct3D just presented into the pane, until the next frame.
+        HDC dc = GetDC(window_);
+        overlay_(dc);
+        ReleaseDC(window_, dc);
+    }
+}
+
+void LivePreview::NoteMapping() {
+    const DS_SlideShow_Light* show = scene_->SlideShow();
+    const DS_SceneView& view = scene_->View();
+    if (!show || !show->CurrentSlide() || view.PictureWidth() == 0 || view.PictureHeight() == 0) {
+        mapping_.reset();
+        shownSlide_.reset();
+        return;
+    }
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    mapping_.emplace(view.PictureToClip(identity), params_.BackBufferWidth, params_.BackBufferHeight, view.PictureWidth(),
+                     view.PictureHeight());
+    shownSlide_ = show->CurrentSlideIndex();
 }
 
 void LivePreview::CopyToWindow() {
@@ -206,7 +230,20 @@ void LivePreview::CopyToWindow() {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     HDC dc = GetDC(window_);
-    SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    if (!overlay_) {
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    } else {
+        // Composed off screen, so that the pane never shows the frame without what is drawn over it.
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, static_cast<int>(width), static_cast<int>(height));
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetDIBitsToDevice(memory, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+        overlay_(memory);
+        BitBlt(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
     ReleaseDC(window_, dc);
 }
 

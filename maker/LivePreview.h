@@ -10,8 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "maker/PictureMapping.h"
 
 class DS_ABObj_Constructor;
 class MonitorScene;
@@ -57,9 +61,18 @@ public:
     // The last frame drawn (0x00RRGGBB, row by row), read back from the device.
     std::vector<uint32_t> Pixels(UINT& width, UINT& height) const;
 
+    // Where the picture of the frame drawn last lies in the pane, and which slide of the playing
+    // show that frame showed; nothing before a scene is drawn.
+    const std::optional<PictureMapping>& Mapping() const { return mapping_; }
+    std::optional<size_t> ShownSlide() const { return shownSlide_; }
+    // Drawn with GDI over every frame as it reaches the pane (the frame read back by Pixels stays
+    // as the scene drew it).
+    void SetOverlay(std::function<void(HDC)> overlay) { overlay_ = std::move(overlay); }
+
 private:
     bool CreateDevice();
     void CopyToWindow();
+    void NoteMapping();
     float ClockSeconds() const;
     // Paused, the playing slide's sounds stop (the picture holds still, so must they); the
     // slide a pause silenced is heard again when the preview plays on.
@@ -82,6 +95,9 @@ private:
     uint64_t framesPresented_ = 0;
     bool framePending_ = false;
     const DS_SlideContainer* silenced_ = nullptr;  // the slide whose sounds a pause stopped
+    std::optional<PictureMapping> mapping_;
+    std::optional<size_t> shownSlide_;
+    std::function<void(HDC)> overlay_;
 };
 
 }  // namespace maker

@@ -11,6 +11,7 @@
 #include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
 #include "maker/PlainLabels.h"
+#include "maker/PreviewHandles.h"
 #include "maker/QuickScene.h"
 #include "maker/StoredSceneOpen.h"
 #include "maker/UiMetrics.h"
@@ -165,6 +166,7 @@ bool MakerWindow::Create(int show) {
     // The preview's device is made on its window once that is on screen: under Wine a device made
     // on a child window of a window not yet shown drew where nothing showed it.
     preview_ = std::make_unique<LivePreview>(previewWindow_);
+    CreatePreviewHandles();
     auto model = std::make_unique<SceneModel>(CommonModulePath());
     model->InsertSlide(0, model->MakePictureSlide({}));
     UseModel(std::move(model), {});
@@ -367,6 +369,10 @@ LRESULT CALLBACK MakerWindow::WindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 LRESULT CALLBACK MakerWindow::PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* self = reinterpret_cast<MakerWindow*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA))) {
+        LRESULT result = 0;
+        if (self->PreviewMessage(message, wParam, lParam, result)) return result;
+    }
     if (message == WM_PAINT) {
         // Frames come from the idle loop; painting only validates.
         PAINTSTRUCT paint;
@@ -436,6 +442,7 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             // Boxes that lose the focus as the window goes commit nothing.
             closing_ = true;
+            handles_.reset();
             preview_.reset();
             DestroyWindow(window_);
             return 0;
@@ -449,6 +456,8 @@ LRESULT MakerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MakerWindow::OnCommand(int id) {
+    // A command in the middle of a drag on the preview (Ctrl+Z, Del...) ends the drag first.
+    if (handles_ && handles_->Dragging()) handles_->Cancel();
     if (id >= kAddObjectBase && static_cast<size_t>(id - kAddObjectBase) < objectClasses_.size()) {
         AddObject(objectClasses_[static_cast<size_t>(id - kAddObjectBase)]);
         return;

@@ -28,6 +28,7 @@ class PreviewProcess;
 
 namespace maker {
 
+class PreviewHandles;
 class UnpackedScene;
 
 // Menu and accelerator commands. Adding an object of class k of the constructor family (in the
@@ -125,6 +126,10 @@ private:
     // right border, 2 the panel's.
     int SplitterAt(int x) const;
     void OnSplitterDrag(UINT message, LPARAM lParam);
+    // MakerWindowHandles.cpp: points and rectangles dragged on the preview.
+    void CreatePreviewHandles();
+    void ShowSelectedAsModelHasIt();
+    bool PreviewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // Views.
     void SelectSlide(size_t slide);
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<ItemList> items_;
     std::unique_ptr<PropertyPanel> panel_;
     std::unique_ptr<LivePreview> preview_;
+    std::unique_ptr<PreviewHandles> handles_;  // drawn over the preview, so made after it and gone before it
     std::unique_ptr<gwpack::PreviewProcess> test_;
     MakerSettings settings_;
     std::unique_ptr<SceneModel> model_;

@@ -39,11 +39,14 @@ constexpr FieldWords kArray[] = {
     {"Direction", "Direction", U::Degrees, "Which way the objects travel: 0 to the right, 270 down."},
 };
 
+// The clock is drawn about its rectangle's centre; the edges only answer where it is clicked.
+constexpr PlaceWords kClockPlaces[] = {{PlaceShape::RectangleCentre, "Clock", {"ClockRectangle"}}};
+
 constexpr ClassWords kClasses[] = {
     {"DS_3D_Obj_Ctrl", F::Shared, "3D object", "How many 3D objects, their size, picture and shape.", "", kObject3D},
     {"DS_ButterflyConstructor", F::Objects3D, "Butterflies", "Butterflies that flutter about the area.", "objects3d.png",
      kButterfly},
-    {"DS_ClockConstructor", F::Objects3D, "Clock", "A clock showing the time of day.", "objects3d.png", kClock},
+    {"DS_ClockConstructor", F::Objects3D, "Clock", "A clock showing the time of day.", "objects3d.png", kClock, kClockPlaces},
     {"DS_3D_in_2D_array_Constructor", F::Objects3D, "Falling objects",
      "3D objects such as leaves that drift and tumble across the picture.", "objects3d.png", kArray},
 };

@@ -162,6 +162,14 @@ constexpr FieldWords kLightning[] = {
     {"Variation", "Always new", U::None, "Any value but 0: every strike has a new shape, instead of the bolt number's."},
 };
 
+// Places on the picture. A static object's edges follow its centre, size and turn, so only the
+// centre is dragged; a stretched picture's position is not drawn, only its corners.
+constexpr PlaceWords kStatObjPlaces[] = {{PlaceShape::RectangleCentre, "Centre", {"Placement"}}};
+constexpr PlaceWords kTwoPoints[] = {{PlaceShape::Point, "Start", {"Start"}}, {PlaceShape::Point, "End", {"End"}}};
+constexpr PlaceWords kPositionPlaces[] = {{PlaceShape::Point, "Position", {"Position"}}};
+constexpr PlaceWords kTextPlaces[] = {{PlaceShape::Box, "Text box", {"Position", "BoxWidth", "BoxHeight"}}};
+constexpr PlaceWords kQuadPlaces[] = {{PlaceShape::Corners, "Corners", {"Quad"}}};
+
 constexpr ClassWords kClasses[] = {
     // Weather and flows.
     {"DS_FlowConstructor", F::WeatherAndFlows, "Flow",
@@ -187,7 +195,7 @@ constexpr ClassWords kClasses[] = {
      "swimmers-reef.png", kGodRay},
     // Static objects and glow.
     {"DS_StatObjConstructor", F::StaticObjectsAndGlow, "Picture object", "A picture standing at one place, turned as you like.",
-     "statics.png", kStatObj},
+     "statics.png", kStatObj, kStatObjPlaces},
     {"DS_FlowerConstructor", F::StaticObjectsAndGlow, "Swaying picture", "A picture that sways gently, like a flower in the wind.",
      "statics.png", kFlower},
     {"DS_DischargeConstructor", F::StaticObjectsAndGlow, "Flicker picture",
@@ -195,26 +203,26 @@ constexpr ClassWords kClasses[] = {
     {"DS_FXParticleSystemCtrl", F::Shared, "Effect sprites", "Sprites drawn through an effect file.", "", kFxParticles},
     {"DS_GlowEffectCtrl", F::Shared, "Glow", "A glow around an object.", "", kGlow},
     {"DS_DischargeFXConstructor", F::StaticObjectsAndGlow, "Electric spark",
-     "A glowing electric arc between two points.", "statics.png", kDischargeFx},
-    {"DS_StatBaseFXCtrl", F::Shared, "Position", "Where an effect object stands.", "", kStatBaseFx},
+     "A glowing electric arc between two points.", "statics.png", kDischargeFx, kTwoPoints},
+    {"DS_StatBaseFXCtrl", F::Shared, "Position", "Where an effect object stands.", "", kStatBaseFx, kPositionPlaces},
     {"DS_ExplosionConstructor", F::StaticObjectsAndGlow, "Fireball", "A ball of fiery, churning cloud.", "statics.png",
      kExplosion},
     // Text.
     {"DS_StaticTextConstructor", F::Text, "Text", "Words on the picture: a caption, a title or a greeting.",
-     "statics.png", kText},
+     "statics.png", kText, kTextPlaces},
     // Generators.
     {"DS_TexParticleGenerator", F::Shared, "Pictures and colours", "The pictures and colours a generator draws with.",
      "", kTexGenerator},
-    {"DS_StaticGenerator", F::Shared, "Position", "Where a generator stands.", "", kStaticGenerator},
+    {"DS_StaticGenerator", F::Shared, "Position", "Where a generator stands.", "", kStaticGenerator, kPositionPlaces},
     {"DS_SingleRectGN", F::Generators, "Stretched picture", "A picture stretched between four corners you choose.",
-     "generators-garden.png", kSingleRect},
+     "generators-garden.png", kSingleRect, kQuadPlaces},
     {"DS_Plant", F::Generators, "Plant", "A plant that bends and sways in the wind.", "generators-garden.png", kPlant},
     {"DS_ParticleOriginGenerator", F::Generators, "Fountain",
-     "Particles that stream out of one point, like a fountain or sparks.", "generators-garden.png", kOrigin},
+     "Particles that stream out of one point, like a fountain or sparks.", "generators-garden.png", kOrigin, kPositionPlaces},
     {"DS_Smoke", F::Generators, "Smoke", "Puffs of smoke rising from one point and drifting in the wind.",
-     "generators-storm.png", kSmoke},
+     "generators-storm.png", kSmoke, kPositionPlaces},
     {"DS_StringGenerator", F::Generators, "Line", "A picture drawn as a line between two points.",
-     "generators-garden.png", kString},
+     "generators-garden.png", kString, kTwoPoints},
     {"DS_LightningGN", F::Generators, "Lightning", "Branching lightning bolts between two points.",
      "generators-storm.png", kLightning},
 };

@@ -30,6 +30,11 @@ constexpr FieldWords kObject[] = {
     {"Timeline", "When it shows", U::None, "When the object appears and disappears, and how it fades."},
 };
 
+// The fractions are what the object keeps; the pixel rectangle follows them.
+constexpr PlaceWords kViewObjectPlaces[] = {
+    {PlaceShape::Shares, "Area", {"AreaLeft", "AreaRight", "AreaTop", "AreaBottom"}},
+};
+
 constexpr FieldWords kViewObject[] = {
     {"Area", "Area", U::Pixels,
      "The part of the picture the object lives in, in pixels of the background picture."},
@@ -113,7 +118,7 @@ constexpr ClassWords kClasses[] = {
      kSlide},
     {"DS_ABObj_Constructor", F::Shared, "Object", "What every object has: a name and a timeline.", "", kObject},
     {"DS_ViewObjCtrl", F::Shared, "Place and speed", "Where on the picture an object lives, and how fast it moves.", "",
-     kViewObject},
+     kViewObject, kViewObjectPlaces},
     {"DS_BaseSpriteProp", F::Shared, "Sprites", "The pictures an object is made of: how many, how big, their tint and blinking.",
      "", kSprite},
     {"DS_TimeLineControl", F::Parts, "Timeline",

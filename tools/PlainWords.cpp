@@ -49,4 +49,13 @@ std::span<const gw::ChoiceWords> FieldChoicesFor(std::string_view describedClass
     return words ? words->choices : std::span<const gw::ChoiceWords>{};
 }
 
+std::span<const gw::PlaceWords> PlacesFor(std::string_view describedClass,
+                                          std::span<const std::string> declaringClasses) {
+    if (const gw::ClassWords* own = ClassWordsFor(describedClass); own && !own->places.empty()) return own->places;
+    for (const std::string& declaring : declaringClasses) {
+        if (const gw::ClassWords* words = ClassWordsFor(declaring); words && !words->places.empty()) return words->places;
+    }
+    return {};
+}
+
 }  // namespace gwpack

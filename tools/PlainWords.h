@@ -3,6 +3,7 @@
 // classes, for the class reference and the editor.
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,11 @@ const gw::FieldWords* FieldWordsFor(std::string_view describedClass, std::string
 // a base's hidden field as "Base.Name": the words are under the last part); empty when it has none.
 std::span<const gw::ChoiceWords> FieldChoicesFor(std::string_view describedClass, std::string_view declaringClass,
                                                  std::string_view shownName);
+
+// The places on the picture of an object of `describedClass` whose fields are declared by
+// `declaringClasses` (nearest first, as the field lists walk them): the places of the first of
+// the class and those classes that names any, so that a class's own replace its bases'.
+std::span<const gw::PlaceWords> PlacesFor(std::string_view describedClass,
+                                          std::span<const std::string> declaringClasses);
 
 }  // namespace gwpack

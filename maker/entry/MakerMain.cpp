@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/SettingsStore.h"
+#include "app/VazodScreensaver.h"
 #include "maker/MakerWindow.h"
 
 namespace {
@@ -30,6 +32,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     // The picture decoder (thumbnails) and the common dialogs need COM on this thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     int exitCode = 1;
+    // The preview places pictures (stretched, fitted or filled) and sets its volume as the
+    // installed screen saver will: from the saver's own settings.
+    gwsettings::SetKeyPath(CVazodScreensaver::kRegistryKeyPath);
     {
         maker::MakerWindow window(ProgramFolder());
         if (window.Create(show)) {

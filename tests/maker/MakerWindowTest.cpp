@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,10 @@
 #include "maker/MakerWindow.h"
 #include "maker/PlainLabels.h"
 #include "maker/PropertyPanel.h"
+#include "app/SettingsStore.h"
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
+#include "tests/e2e/StoredSettingOverride.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/WaitLimits.h"
@@ -842,6 +845,248 @@ TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
         HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(box, CB_GETITEMDATA, SendMessageW(box, CB_GETCURSEL, 0, 0), 0) == 7;
     }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
+}  // namespace
+
+namespace {
+
+// --- points and rectangles dragged on the preview, with the real mouse and keys ---------------
+
+// A picture file of one colour.
+void WriteFlatPng(const fs::path& file, int width, int height, COLORREF colour) {
+    const Picture flat = Picture::Painted(width, height, [&](HDC dc) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        const RECT all{0, 0, width, height};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    });
+    ASSERT_TRUE(flat.SavePng(file.wstring()));
+}
+
+// Input as the user gives it: through the system's input queue to whatever window is under the
+// pointer (or holds the mouse), and keys to the window with the focus.
+void MouseAt(POINT screen, DWORD buttons = 0) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    // The middle of the pixel, in the 0..65535 units of absolute moves.
+    input.mi.dx = static_cast<LONG>((screen.x + 0.5) * 65536.0 / width);
+    input.mi.dy = static_cast<LONG>((screen.y + 0.5) * 65536.0 / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    SendInput(1, &input, sizeof input);
+    Sleep(60);
+}
+
+void Keys(std::initializer_list<WORD> held, WORD key) {
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (WORD vk : held) add(vk, false);
+    add(key, false);
+    add(key, true);
+    for (WORD vk : held) add(vk, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(100);
+}
+
+// The numbers in the boxes of a field of the panel (one for a number, three for a vector).
+std::vector<double> PanelNumbers(HWND panel, const std::wstring& label, size_t count) {
+    std::vector<double> numbers;
+    HWND edit = ControlAfterLabel(panel, label, L"Edit");
+    for (; edit && numbers.size() < count; edit = GetWindow(edit, GW_HWNDNEXT)) {
+        if (_wcsicmp(e2e::WindowClassName(edit).c_str(), L"Edit") != 0) continue;
+        numbers.push_back(_wtof(ControlText(edit).c_str()));
+    }
+    return numbers;
+}
+
+bool Near(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
+    if (got.size() < want.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (std::fabs(got[i] - want[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string Shown(const std::vector<double>& numbers) {
+    std::string text;
+    for (double n : numbers) text += std::to_string(n) + " ";
+    return text;
+}
+
+bool IsLine(uint32_t p) { return e2e::Red(p) > 225 && e2e::Green(p) > 225 && e2e::Blue(p) > 225; }
+bool IsHalo(uint32_t p) { return e2e::Red(p) < 40 && e2e::Green(p) < 40 && e2e::Blue(p) < 40; }
+
+// A handle's outline (white over a black halo) passes within a few pixels of (x, y).
+bool OutlineNear(const Picture& shown, int x, int y) {
+    const RECT around{x - 3, y - 3, x + 4, y + 4};
+    return e2e::CountWhere(shown, around, IsLine) > 0 && e2e::CountWhere(shown, around, IsHalo) > 0;
+}
+
+// Where the picture lies in the pane, found from its pixels (it is one colour; bars are black).
+struct Placement {
+    double left = 0, top = 0, scale = 0;
+    POINT Client(double x, double y) const {
+        return POINT{static_cast<LONG>(std::lround(left + x * scale)), static_cast<LONG>(std::lround(top + y * scale))};
+    }
+};
+
+std::optional<Placement> PictureIn(const Picture& shown, COLORREF colour, int pictureWidth, int pictureHeight) {
+    const auto bounds = e2e::BoundsWhere(shown, [&](uint32_t p) {
+        return std::abs(e2e::Red(p) - GetRValue(colour)) < 12 && std::abs(e2e::Green(p) - GetGValue(colour)) < 12 &&
+               std::abs(e2e::Blue(p) - GetBValue(colour)) < 12;
+    });
+    if (!bounds) return std::nullopt;
+    const double scale = static_cast<double>(bounds->bottom - bounds->top) / pictureHeight;
+    // The whole picture, at its own proportions.
+    if (std::fabs((bounds->right - bounds->left) - pictureWidth * scale) > 3) return std::nullopt;
+    return Placement{static_cast<double>(bounds->left), static_cast<double>(bounds->top), scale};
+}
+
+POINT OnScreen(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    return client;
+}
+
+// A scene of two tall pictures, a light one with a caption and a dark one with an electric spark,
+// fitted into the wide preview with bars left and right. The caption's text box is sized by its
+// corner and moved with the real mouse, live in the preview; the release is one edit that Ctrl+Z
+// takes back and Ctrl+Y makes again; Esc gives a drag up. The spark's start point is dragged with
+// Shift along one axis.
+TEST(MakerWindow, PointsAndRectanglesAreDraggedOnTheLetterboxedPreview) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("drag");
+    constexpr COLORREF kLight = RGB(224, 214, 188), kDark = RGB(22, 26, 44);
+    WriteFlatPng(folder / L"light.png", 320, 480, kLight);
+    WriteFlatPng(folder / L"dark.png", 320, 480, kDark);
+    std::ofstream(folder / L"drag.json") << R"({"Slides": [
+        {"Name": "Light", "Layer": {"Class": "DS_2D_Light", "Picture": "light.png"},
+         "Visuals": [{"Class": "DS_StaticTextConstructor", "Text": "Hello", "Position": [160, 240, 0], "BoxWidth": 200, "BoxHeight": 80}]},
+        {"Name": "Dark", "Layer": {"Class": "DS_2D_Light", "Picture": "dark.png"},
+         "Visuals": [{"Class": "DS_DischargeFXConstructor", "Start": [60, 100, 0], "End": [260, 380, 0]}]}]})";
+    e2e::StoredSettingOverride fitted(gwsettings::kPicturePositionName, gwsettings::kFit);
+    ASSERT_TRUE(fitted.ok());
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"drag.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    SetForegroundWindow(main);
+    HWND preview = Child(main, maker::kPreviewId);
+    HWND panel = Child(main, maker::kPanelId);
+    HWND items = Child(main, maker::kItemsId);
+    const std::wstring position = Label(L"DS_StaticTextConstructor", "Position");
+    const std::wstring boxWidth = Label(L"DS_StaticTextConstructor", "BoxWidth");
+    const std::wstring boxHeight = Label(L"DS_StaticTextConstructor", "BoxHeight");
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    SelectRow(items, 2);  // slide, layer, the caption
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, boxWidth, L"Edit") != nullptr; }, limit));
+
+    // The picture fitted into the pane, with bars beside it, and the box's outline over it.
+    std::optional<Placement> light;
+    ASSERT_TRUE(WaitUntil([&] { return (light = PictureIn(Picture::OfClientArea(preview), kLight, 320, 480)).has_value(); }, limit))
+        << "the light picture was not fitted into the pane";
+    RECT pane{};
+    GetClientRect(preview, &pane);
+    EXPECT_GT(light->left, 20) << "bars beside the picture";
+    EXPECT_NEAR(light->left * 2 + 320 * light->scale, pane.right, 3) << "the picture in the middle";
+    auto boxShownAt = [&](double left, double top, double right, double bottom) {
+        const Picture shown = Picture::OfClientArea(preview);
+        const POINT a = light->Client(left + (right - left) / 4, top), b = light->Client(right, top + (bottom - top) / 4);
+        const POINT c = light->Client(left + (right - left) / 4, bottom), d = light->Client(left, top + (bottom - top) / 4);
+        return OutlineNear(shown, a.x, a.y) && OutlineNear(shown, b.x, b.y) && OutlineNear(shown, c.x, c.y) && OutlineNear(shown, d.x, d.y);
+    };
+    const bool boxShown = WaitUntil([&] { return boxShownAt(60, 200, 260, 280); }, limit);
+    Picture::OfClientArea(preview).SavePng(gwtest::ArtefactPath(L"maker-handles-text-box.png"));
+    ASSERT_TRUE(boxShown) << "no outline of the text box (60, 200)-(260, 280) over the picture";
+
+    // The bottom-right corner dragged by the real mouse: the preview follows before the release.
+    const POINT corner = light->Client(260, 280), dropped = light->Client(290, 300);
+    MouseAt(OnScreen(preview, corner));
+    MouseAt(OnScreen(preview, corner), MOUSEEVENTF_LEFTDOWN);
+    MouseAt(OnScreen(preview, light->Client(275, 290)));
+    MouseAt(OnScreen(preview, dropped));
+    EXPECT_TRUE(WaitUntil([&] { return boxShownAt(60, 200, 290, 300); }, limit)) << "the preview did not follow the drag";
+    EXPECT_TRUE(Near(PanelNumbers(panel, boxWidth, 1), {200}, 0.1)) << "the panel changed before the release";
+    MouseAt(OnScreen(preview, dropped), MOUSEEVENTF_LEFTUP);
+    // Where the mouse let go, in picture pixels (the pane's pixels are not the picture's).
+    const double right = (dropped.x - light->left) / light->scale, bottom = (dropped.y - light->top) / light->scale;
+    const double tolerance = 1.0 + 1.0 / light->scale;
+    const bool committed = WaitUntil([&] { return Near(PanelNumbers(panel, boxWidth, 1), {right - 60}, tolerance); }, limit);
+    ASSERT_TRUE(committed) << "box width after the drag: " << Shown(PanelNumbers(panel, boxWidth, 1)) << "wanted " << right - 60;
+    EXPECT_TRUE(Near(PanelNumbers(panel, boxHeight, 1), {bottom - 200}, tolerance));
+    EXPECT_TRUE(Near(PanelNumbers(panel, position, 3), {(60 + right) / 2, (200 + bottom) / 2, 0}, tolerance))
+        << Shown(PanelNumbers(panel, position, 3));
+    EXPECT_EQ(e2e::WindowText(main).rfind(L"*", 0), 0u) << "modified marker";
+    const std::vector<double> draggedWidth = PanelNumbers(panel, boxWidth, 1), draggedPosition = PanelNumbers(panel, position, 3);
+
+    // The whole drag is one edit: Ctrl+Z gives back every value, Ctrl+Y the dragged ones.
+    Keys({VK_CONTROL}, 'Z');
+    EXPECT_TRUE(WaitUntil([&] { return Near(PanelNumbers(panel, boxWidth, 1), {200}, 0.01) && Near(PanelNumbers(panel, boxHeight, 1), {80}, 0.01) &&
+                                       Near(PanelNumbers(panel, position, 3), {160, 240, 0}, 0.01); }, limit))
+        << "Ctrl+Z: " << Shown(PanelNumbers(panel, boxWidth, 1)) << Shown(PanelNumbers(panel, position, 3));
+    EXPECT_TRUE(WaitUntil([&] { return boxShownAt(60, 200, 260, 280); }, limit)) << "the handles did not go back";
+    Keys({VK_CONTROL}, 'Y');
+    EXPECT_TRUE(WaitUntil([&] { return Near(PanelNumbers(panel, boxWidth, 1), draggedWidth, 0.01) &&
+                                       Near(PanelNumbers(panel, position, 3), draggedPosition, 0.01); }, limit))
+        << "Ctrl+Y: " << Shown(PanelNumbers(panel, boxWidth, 1));
+
+    // The box taken by its middle and moved, then Esc: nothing changes.
+    const POINT middle = light->Client((60 + right) / 2, (200 + bottom) / 2);
+    MouseAt(OnScreen(preview, middle));
+    MouseAt(OnScreen(preview, middle), MOUSEEVENTF_LEFTDOWN);
+    MouseAt(OnScreen(preview, POINT{middle.x, middle.y + 20}));
+    MouseAt(OnScreen(preview, POINT{middle.x, middle.y + 40}));
+    const double shift = 40 / light->scale;
+    EXPECT_TRUE(WaitUntil([&] { return boxShownAt(60, 200 + shift, right, bottom + shift); }, limit)) << "the moved box did not show";
+    Keys({}, VK_ESCAPE);
+    MouseAt(OnScreen(preview, POINT{middle.x, middle.y + 40}), MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitUntil([&] { return boxShownAt(60, 200, right, bottom); }, limit)) << "Esc left the box moved";
+    Sleep(500);
+    EXPECT_TRUE(Near(PanelNumbers(panel, position, 3), draggedPosition, 0.01)) << "Esc changed the position";
+    Keys({VK_CONTROL}, 'Z');
+    EXPECT_TRUE(WaitUntil([&] { return Near(PanelNumbers(panel, boxWidth, 1), {200}, 0.01); }, limit))
+        << "the cancelled drag made an edit of its own";
+
+    // The second slide, dark, and its spark: two points, each labelled.
+    SelectRow(Child(main, maker::kStoryboardId), 1);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    SelectRow(items, 2);
+    const std::wstring start = Label(L"DS_DischargeFXConstructor", "Start");
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, start, L"Edit") != nullptr; }, limit));
+    std::optional<Placement> dark;
+    ASSERT_TRUE(WaitUntil([&] { return (dark = PictureIn(Picture::OfClientArea(preview), kDark, 320, 480)).has_value(); }, limit));
+    auto pointShownAt = [&](double x, double y) {
+        const POINT at = dark->Client(x, y);
+        // The ring around the point: its left and right sides.
+        const Picture shown = Picture::OfClientArea(preview);
+        return OutlineNear(shown, at.x - 6, at.y) && OutlineNear(shown, at.x + 6, at.y);
+    };
+    const bool pointsShown = WaitUntil([&] { return pointShownAt(60, 100) && pointShownAt(260, 380); }, limit);
+    Picture::OfClientArea(preview).SavePng(gwtest::ArtefactPath(L"maker-handles-two-points.png"));
+    ASSERT_TRUE(pointsShown) << "no marks on the start and end points";
+    // Shift with the mouse's own flags: under Wine's X11 driver a Shift given as input is
+    // undone at once by the X server's keyboard state, where nothing holds it.
+    const POINT from = dark->Client(60, 100), to = dark->Client(140, 112);
+    auto mouse = [&](UINT message, WPARAM keys, POINT at) { PostMessageW(preview, message, keys, MAKELPARAM(at.x, at.y)); Sleep(60); };
+    mouse(WM_MOUSEMOVE, 0, from);
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, from);
+    mouse(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, dark->Client(100, 106));
+    mouse(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, to);
+    mouse(WM_LBUTTONUP, MK_SHIFT, to);
+    const double startX = 60 + (to.x - from.x) / dark->scale;
+    EXPECT_TRUE(WaitUntil([&] { return Near(PanelNumbers(panel, start, 3), {startX, 100, 0}, 1.0 + 1.0 / dark->scale); }, limit))
+        << "Shift keeps the start point's height: " << Shown(PanelNumbers(panel, start, 3));
+    Sleep(500);
+    Picture::OfClientArea(preview).SavePng(gwtest::ArtefactPath(L"maker-handles-two-points-dragged.png"));
+
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());
