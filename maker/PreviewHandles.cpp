@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maker/UiMetrics.h"
+
 namespace maker {
 
 namespace {
@@ -17,14 +19,6 @@ constexpr COLORREF kHalo = RGB(0, 0, 0);
 constexpr COLORREF kLine = RGB(255, 255, 255);
 constexpr COLORREF kActive = RGB(255, 176, 0);
 constexpr COLORREF kLabelBack = RGB(24, 24, 24);
-
-int WindowDpi(HWND window) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = getDpi ? getDpi(window) : 0;
-    return dpi ? static_cast<int>(dpi) : 96;
-}
 
 // A pen or brush made for one drawing, selected into the device context while it lasts (a stock
 // object stands in when none is made).
@@ -91,7 +85,7 @@ PreviewHandles::~PreviewHandles() {
     if (font_) DeleteObject(font_);
 }
 
-double PreviewHandles::Scale() const { return WindowDpi(pane_) / 96.0; }
+double PreviewHandles::Scale() const { return WindowDpi(pane_) / static_cast<double>(kDesignDpi); }
 
 int PreviewHandles::Px(double logical) const { return std::max(1, static_cast<int>(std::lround(logical * Scale()))); }
 
@@ -312,7 +306,7 @@ void PreviewHandles::Paint(HDC dc, const std::optional<PictureMapping>& mapping)
     mapping_ = mapping;
     Refresh();
     if (!mapping_ || places_.empty()) return;
-    const int dpi = WindowDpi(pane_);
+    const int dpi = static_cast<int>(WindowDpi(pane_));
     if (!font_ || fontDpi_ != dpi) {
         if (font_) DeleteObject(font_);
         font_ = CreateFontW(-MulDiv(9, dpi, 72), 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
