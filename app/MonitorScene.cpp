@@ -48,6 +48,8 @@ ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
     return ScreenQuad::FromRect(left, top, left + side, top + side);
 }
 
+void MonitorScene::DecodeSplashPictureAhead() { DecodeOwnResourcePictureAhead(kSplashPictureId); }
+
 HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                                 const DocumentSource& source) {
     // The scene's own draws go through the device's state filter, like every class's.

@@ -37,6 +37,9 @@ public:
     // The loading square for a back buffer of width × height: side two thirds of the height,
     // centred.
     static ScreenQuad SplashQuad(UINT width, UINT height);
+    // Decodes the loading picture for every unit's square while no device is made yet, so that
+    // the first frame only makes its texture.
+    static void DecodeSplashPictureAhead();
     // The projection that shows untransformed vertices given in back-buffer pixels (of a back
     // buffer of width × height) where pre-transformed ones would be; returns out.
     static D3DXMATRIX* PixelProjection(UINT width, UINT height, D3DXMATRIX* out);
