@@ -49,6 +49,7 @@ ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
 }
 
 void MonitorScene::DecodeSplashPictureAhead() { DecodeOwnResourcePictureAhead(kSplashPictureId); }
+void MonitorScene::ForgetSplashPictureDecodedAhead() { ForgetOwnResourcePictureDecodedAhead(kSplashPictureId); }
 
 HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                                 const DocumentSource& source) {
@@ -158,6 +159,8 @@ void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     // first frame shows as soon as the first slide can, and a later slide finds its textures
     // made instead of holding up the frame it starts on.
     if (sceneFrameDrawn_ && resources_) resources_->DecodeNextPicture();
+    // The units draw their squares on the loop's first pass and their scenes from its third.
+    if (!sceneFrameDrawn_) ForgetSplashPictureDecodedAhead();
     sceneFrameDrawn_ = true;
     device = FilteredDevice(device);
     slideShow_->AdvanceFrame(clock_.SceneTime(time));

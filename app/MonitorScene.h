@@ -40,6 +40,8 @@ public:
     // Decodes the loading picture for every unit's square while no device is made yet, so that
     // the first frame only makes its texture.
     static void DecodeSplashPictureAhead();
+    // Lets that picture go: every unit has drawn its square before any draws its scene.
+    static void ForgetSplashPictureDecodedAhead();
     // The projection that shows untransformed vertices given in back-buffer pixels (of a back
     // buffer of width × height) where pre-transformed ones would be; returns out.
     static D3DXMATRIX* PixelProjection(UINT width, UINT height, D3DXMATRIX* out);

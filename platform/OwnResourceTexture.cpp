@@ -48,6 +48,8 @@ HRESULT CreateOwnResourceTexture(IDirect3DDevice9* device, int id, bool fullChai
     return S_OK;
 }
 
+void ForgetOwnResourcePictureDecodedAhead(int id) { PicturesDecodedAhead().erase(id); }
+
 bool DecodeOwnResourcePictureAhead(int id) {
     auto& ahead = PicturesDecodedAhead();
     if (ahead.count(id)) return true;

@@ -158,6 +158,15 @@ TEST(MonitorSceneSplash, PictureDecodedAheadMakesTheTextureItsBytesMake) {
     Microsoft::WRL::ComPtr<IDirect3DTexture9> chain;
     ASSERT_EQ(CreateOwnResourceTexture(test.device(), 5, true, chain.GetAddressOf()), S_OK);
     EXPECT_EQ(chain->GetLevelCount(), 10u);
+
+    // Once the texels are let go, the texture comes from the bytes again, the same.
+    ForgetOwnResourcePictureDecodedAhead(5);
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> again;
+    ASSERT_EQ(CreateOwnResourceTexture(test.device(), 5, false, again.GetAddressOf()), S_OK);
+    D3DSURFACE_DESC againDesc{};
+    again->GetLevelDesc(0, &againDesc);
+    EXPECT_EQ(againDesc.Format, expected.Format);
+    EXPECT_EQ(againDesc.Width, expected.Width);
 }
 
 // A document source that counts its calls and hands out an empty scene, or fails.
