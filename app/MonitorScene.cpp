@@ -7,8 +7,9 @@
 #include "app/SettingsStore.h"
 #include "document/DocResManager.h"
 #include "host/SaverErrors.h"
-#include "particles/ScreenQuadMesh.h"
+#include "layers/LayerDrawStates.h"
 #include "platform/CurrentDevice.h"
+#include "platform/Math3D.h"
 #include "platform/OwnResourceTexture.h"
 #include "sound/SoundConstructors.h"
 #include "sound/SoundObject.h"
@@ -18,10 +19,7 @@ namespace {
 constexpr int kSplashPictureId = 5;
 }
 
-MonitorScene::MonitorScene() : player_(&MediaPlayer::Process()) {
-    splash_.SetPrimitiveType(D3DPT_TRIANGLESTRIP);
-    splash_.SetPrimitiveCount(2);
-}
+MonitorScene::MonitorScene() : player_(&MediaPlayer::Process()) {}
 
 MonitorScene::~MonitorScene() {
     // The show's layers give their border back to the view that is current when they go: it
@@ -50,6 +48,9 @@ ScreenQuad MonitorScene::SplashQuad(UINT width, UINT height) {
     return ScreenQuad::FromRect(left, top, left + side, top + side);
 }
 
+void MonitorScene::DecodeSplashPictureAhead() { DecodeOwnResourcePictureAhead(kSplashPictureId); }
+void MonitorScene::ForgetSplashPictureDecodedAhead() { ForgetOwnResourcePictureDecodedAhead(kSplashPictureId); }
+
 HRESULT MonitorScene::DrawFrame(IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer, float time,
                                 const DocumentSource& source) {
     // The scene's own draws go through the device's state filter, like every class's.
@@ -69,17 +70,56 @@ HRESULT MonitorScene::DrawSplash(IDirect3DDevice9* device, const D3DSURFACE_DESC
     // A missing picture still leaves the square's place black with the quad untextured.
     Microsoft::WRL::ComPtr<IDirect3DTexture9> picture;
     CreateOwnResourceTexture(device, kSplashPictureId, false, picture.GetAddressOf());
-    const HRESULT written = WriteTexturedQuad(device, splash_, picture.Get(), SplashQuad(backBuffer.Width, backBuffer.Height));
-    if (FAILED(written)) return written;
-    WriteAlphaFromByte(splash_, 255, 1.0f);
+    splash_.SetTexture(picture.Get());
+    if (!splash_.HasVertices()) {
+        const HRESULT made = splash_.CreateVertexBuffer(device, 4);
+        if (FAILED(made)) return made;
+    }
+    DX_V::XYZUV* corners = splash_.LockVertices();
+    if (!corners) return E_FAIL;
+    const ScreenQuad square = SplashQuad(backBuffer.Width, backBuffer.Height);
+    for (size_t i = 0; i < square.corners.size(); ++i) {
+        const ScreenQuad::Corner& c = square.corners[i];
+        corners[i] = {c.x, c.y, 0.0f, c.u, c.v};
+    }
 
-    if (FAILED(device->BeginScene())) return S_OK;
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    splash_.Draw(device);
-    device->EndScene();
+    if (SUCCEEDED(device->BeginScene())) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+        // The square goes through the pipeline the scene's picture takes (untransformed vertices
+        // of the picture's format, the layers' states), so that where Direct3D builds a shader
+        // program per pipeline (Wine) the first scene frame finds its picture's program made.
+        // Its vertices go with the draw call: a buffer of its own would be the first of another
+        // kind of buffer memory than the scene's vertex ring and border bars use, and under Wine
+        // the first buffer of each kind reserves a pool of it (tens of milliseconds).
+        ApplyLayerDrawStates(device);
+        D3DXMATRIX identity, pixels;
+        MatrixIdentity(&identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_PROJECTION, PixelProjection(backBuffer.Width, backBuffer.Height, &pixels));
+        device->SetTexture(0, picture.Get());
+        device->SetVertexShader(nullptr);
+        device->SetFVF(DX_V::XYZUV::kFVF);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(DX_V::XYZUV));
+        device->EndScene();
+    }
+    splash_.UnlockVertices();
     return S_OK;
+}
+
+D3DXMATRIX* MonitorScene::PixelProjection(UINT width, UINT height, D3DXMATRIX* out) {
+    // x' = 2x / width - 1 and y' = 1 - 2y / height: the viewport puts a vertex at (x, y) on back
+    // buffer pixel (x, y), where a pre-transformed one would be; every z lies mid-depth.
+    MatrixIdentity(out);
+    const float w = width > 0 ? static_cast<float>(width) : 1.0f;
+    const float h = height > 0 ? static_cast<float>(height) : 1.0f;
+    out->_11 = 2.0f / w;
+    out->_22 = -2.0f / h;
+    out->_33 = 0.0f;
+    out->_41 = -1.0f;
+    out->_42 = 1.0f;
+    out->_43 = 0.5f;
+    return out;
 }
 
 HRESULT MonitorScene::Load(const DocumentSource& source) {
@@ -119,6 +159,8 @@ void MonitorScene::DrawScene(IDirect3DDevice9* device, float time) {
     // first frame shows as soon as the first slide can, and a later slide finds its textures
     // made instead of holding up the frame it starts on.
     if (sceneFrameDrawn_ && resources_) resources_->DecodeNextPicture();
+    // The units draw their squares on the loop's first pass and their scenes from its third.
+    if (!sceneFrameDrawn_) ForgetSplashPictureDecodedAhead();
     sceneFrameDrawn_ = true;
     device = FilteredDevice(device);
     slideShow_->AdvanceFrame(clock_.SceneTime(time));

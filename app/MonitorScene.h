@@ -9,6 +9,7 @@
 #include "particles/Frame.h"
 #include "particles/ScreenQuad.h"
 #include "particles/SimpleMesh.h"
+#include "platform/Math3D.h"
 #include "app/SceneClock.h"
 #include "scene/LayerMetrics.h"
 #include "scene/SceneView.h"
@@ -36,6 +37,14 @@ public:
     // The loading square for a back buffer of width × height: side two thirds of the height,
     // centred.
     static ScreenQuad SplashQuad(UINT width, UINT height);
+    // Decodes the loading picture for every unit's square while no device is made yet, so that
+    // the first frame only makes its texture.
+    static void DecodeSplashPictureAhead();
+    // Lets that picture go: every unit has drawn its square before any draws its scene.
+    static void ForgetSplashPictureDecodedAhead();
+    // The projection that shows untransformed vertices given in back-buffer pixels (of a back
+    // buffer of width × height) where pre-transformed ones would be; returns out.
+    static D3DXMATRIX* PixelProjection(UINT width, UINT height, D3DXMATRIX* out);
 
     // One frame of this unit on device (whose back buffer is backBuffer) at time seconds: the
     // loading square, the load, or the scene. Returns S_OK, or SAVER_E_MEDIANOTFOUND from the
@@ -75,13 +84,14 @@ public:
     bool Loaded() const { return loaded_; }
     DS_SlideShow_Light* SlideShow() const { return slideShow_.get(); }
     DS_DocResManager* ResourceManager() const { return resources_.get(); }
-    const DS_SimpleMesh<DX_V::TPCT>& Splash() const { return splash_; }
+    const DS_SimpleMesh<DX_V::XYZUV>& Splash() const { return splash_; }
     const DS_SceneView& View() const { return view_; }
     // Index of the next background audio file to play.
     size_t PlaylistPosition() const { return playlist_.Position(); }
 
 private:
-    DS_SimpleMesh<DX_V::TPCT> splash_;
+    // The loading square's corners in back-buffer pixels and its picture.
+    DS_SimpleMesh<DX_V::XYZUV> splash_;
     // Placement, camera, border bars and picture metrics of this unit's scene; declared before
     // the show, whose layers hand their border back to the view when they go.
     DS_SceneView view_;

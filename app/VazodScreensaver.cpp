@@ -152,13 +152,17 @@ bool CVazodScreensaver::InStartUp() const {
 }
 
 void CVazodScreensaver::PrepareWhileDirect3DStarts() {
+    if (InErrorMode() || !MainWindow()) return;
     // Only the modes that draw and may be heard make the sound system (a failure here is tried
     // again when the device's resources are restored, as before); the control panel's preview
     // stays silent and never opens the sound device.
     const SaverMode mode = Mode();
-    if (InErrorMode() || !MainWindow()) return;
-    if (mode != SaverMode::FullScreen && mode != SaverMode::Windowed) return;
-    CreateSoundSystem(MainWindow());
+    if (mode == SaverMode::FullScreen || mode == SaverMode::Windowed) CreateSoundSystem(MainWindow());
+    // Every mode with saver windows shows the loading square first. Its picture is decoded
+    // here, while the Direct3D object takes longer than this and the sound system together, so
+    // that the first frame is only the square's texture and draw.
+    if (mode == SaverMode::FullScreen || mode == SaverMode::Windowed || mode == SaverMode::Preview)
+        MonitorScene::DecodeSplashPictureAhead();
 }
 
 long CVazodScreensaver::FetchMediaEvent() { return MediaPlayer::Process().FetchEvent(); }

@@ -7,10 +7,12 @@
 // Direct3D 9 program, run the same way: it creates the same windowed device, clears and
 // presents one frame. Each kind runs several times, alternating; minimum and median are shown,
 // with the median of each start-up stage, and the last line is the ratio of the default
-// scene's median to the baseline's.
+// scene's median to the baseline's. Each child also waits, after taking its figure, until the
+// device has drawn and presented that frame, and those times are shown beside.
 //
 // Usage: startup.exe [--short] [runs]     (--short: one run each and a document of 8 pictures, for CI)
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,23 @@ double Now() {
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The moment the device has carried out everything asked of it so far (Direct3D may queue the
+// work of a frame and present it later, as Wine does on a thread of its own): an event query
+// issued now and waited for. 0 when the device has no such query or it never answers.
+double WaitUntilDeviceDone(IDirect3DDevice9* device) {
+    Microsoft::WRL::ComPtr<IDirect3DQuery9> query;
+    if (!device || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, query.GetAddressOf())) ||
+        FAILED(query->Issue(D3DISSUE_END)))
+        return 0;
+    const double limit = Now() + 10.0;
+    for (;;) {
+        const HRESULT answer = query->GetData(nullptr, 0, D3DGETDATA_FLUSH);
+        if (answer == S_OK) return Now();
+        if (FAILED(answer) || Now() > limit) return 0;
+        Sleep(0);
+    }
 }
 
 // Ends the child at once: what it reports is written, and tearing the saver down is not part
@@ -97,13 +116,14 @@ public:
             // same point (the second present of the frame is never reached).
             CurrentDevice()->Present(nullptr, nullptr, nullptr, nullptr);
             const double presented = Now();
+            const double drawn = WaitUntilDeviceDone(CurrentDevice());
             RECT client{};
             GetClientRect(MainWindow(), &client);
             std::ostringstream line;
             line.precision(17);
             // A stage whose hook never ran takes the moment the stage before it ended.
             if (playerStarted_ == 0) playerStarted_ = initialised_;
-            line << "presented " << presented << " main " << main_ << " windows " << windows_ << " made "
+            line << "presented " << presented << " drawn " << drawn << " main " << main_ << " windows " << windows_ << " made "
                  << direct3DMade_ << " direct3d " << direct3DReady_ << " player " << playerStarted_ << " initialised " << initialised_ << " loop "
                  << loopEntered_ << " device " << deviceMade_ << " splash "
                  << splash_ << " read " << readEnded_ << " loaded " << loaded_ << " size " << client.right << " "
@@ -145,15 +165,18 @@ int BaselineChild(UINT width, UINT height) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
     if (SUCCEEDED(device->BeginScene())) device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
+    const double presented = Now();
+    const double drawn = WaitUntilDeviceDone(device.Get());
     std::ostringstream line;
     line.precision(17);
-    line << "presented " << Now() << "\n";
+    line << "presented " << presented << " drawn " << drawn << "\n";
     Report(line.str());
 }
 
 struct Run {
     bool ok = false;
     double total = 0;  // process start to the first scene frame presented, seconds
+    double drawn = 0;  // process start to the device done with that frame (0: not known)
     double toMain = 0, windows = 0, direct3DObject = 0, direct3D = 0, settings = 0, player = 0, toLoop = 0, device = 0, splash = 0,
            read = 0, instantiate = 0, firstFrame = 0;
     int width = 0, height = 0;
@@ -166,10 +189,11 @@ Run RunChild(const std::wstring& arguments) {
     if (!output) return run;
     std::istringstream in(*output);
     std::string word;
-    double presented = 0, main = 0, windows = 0, made = 0, direct3D = 0, player = 0, initialised = 0, loop = 0, device = 0,
+    double presented = 0, drawnAt = 0, main = 0, windows = 0, made = 0, direct3D = 0, player = 0, initialised = 0, loop = 0, device = 0,
            splash = 0, read = 0, loaded = 0;
     while (in >> word) {
         if (word == "presented") in >> presented;
+        if (word == "drawn") in >> drawnAt;
         if (word == "main") in >> main;
         if (word == "windows") in >> windows;
         if (word == "made") in >> made;
@@ -187,6 +211,7 @@ Run RunChild(const std::wstring& arguments) {
     if (presented <= start) return run;
     run.ok = true;
     run.total = presented - start;
+    if (drawnAt >= presented) run.drawn = drawnAt - start;
     if (main > 0) {
         run.toMain = main - start;
         run.windows = windows - main;
@@ -210,6 +235,13 @@ struct Series {
         std::vector<double> v;
         for (const Run& r : runs) v.push_back(r.total);
         return gwbench::Summarise(v);
+    }
+    // Process start to the device done with the first frame, over the runs where it is known.
+    gwbench::Figures Drawn() const {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            if (r.drawn > 0) v.push_back(r.drawn);
+        return v.empty() ? gwbench::Figures{} : gwbench::Summarise(v);
     }
     double Median(double Run::*stage) const {
         std::vector<double> v;
@@ -298,6 +330,15 @@ int main(int argc, char** argv) {
     const double base = baseline.Total().median;
     std::printf("large document ratio: %.2f (min %.2f)\n", largeScene.Total().median / base,
                 largeScene.Total().minimum / baseline.Total().minimum);
+    // The figures above end when the present is asked for, as a program sees it; these end when
+    // the device has drawn and presented that frame, for comparison.
+    const gwbench::Figures baseDrawn = baseline.Drawn(), sceneDrawn = defaultScene.Drawn();
+    if (baseDrawn.median > 0 && sceneDrawn.median > 0) {
+        std::printf("device done with the frame (an event query after the present): baseline min %.1f ms, median %.1f ms;"
+                    " default scene min %.1f ms, median %.1f ms; ratio %.2f (min %.2f)\n",
+                    baseDrawn.minimum * 1e3, baseDrawn.median * 1e3, sceneDrawn.minimum * 1e3, sceneDrawn.median * 1e3,
+                    sceneDrawn.median / baseDrawn.median, sceneDrawn.minimum / baseDrawn.minimum);
+    }
     std::printf("startup ratio of the minimums: %.2f\n", defaultScene.Total().minimum / baseline.Total().minimum);
     std::printf("startup ratio: %.2f\n", defaultScene.Total().median / base);
     return 0;

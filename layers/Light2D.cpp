@@ -4,6 +4,7 @@
 
 #include "document/DocResManager.h"
 #include "document/ReaderRegistry.h"
+#include "layers/LayerDrawStates.h"
 #include "platform/CurrentDevice.h"
 #include "scene/ABObj.h"
 #include "scene/LayerMetrics.h"
@@ -73,23 +74,7 @@ void DS_2D_Light::RestoreDeviceResources() {
     // Restoring follows a reset, which returned every state to its default behind the device's
     // state filter: what it knew of them is gone, so every set below and after reaches the device.
     ForgetDeviceState(device);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
-    // Stage 0 shows the texture colour alone; stage 1 is off.
-    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    ApplyLayerDrawStates(device);
 
     if (DS_DocResManager* manager = CurrentResManager()) manager->RestoreDeviceObjects();
 

@@ -1,6 +1,19 @@
 #include "platform/OwnResourceTexture.h"
 
+#include <map>
+
+#include "platform/Picture.h"
 #include "platform/PictureTexture.h"
+
+namespace {
+
+// The pictures decoded ahead, by resource id.
+std::map<int, Picture>& PicturesDecodedAhead() {
+    static std::map<int, Picture> pictures;
+    return pictures;
+}
+
+}  // namespace
 
 ModuleResourceBytes FindModuleResource(HMODULE module, int id, const wchar_t* type) {
     // Resource ids are 16-bit; anything else cannot name a resource (and would be taken for a
@@ -24,9 +37,33 @@ HRESULT CreateOwnResourceTexture(IDirect3DDevice9* device, int id, bool fullChai
     TextureRequest request;
     request.mipLevels = fullChain ? 0 : 1;
     request.filter = PictureFilter::None;
-    const HRESULT hr = CreateTextureFromPictureBytes(device, bytes.data, bytes.size, request, nullptr, nullptr, &made);
+    const auto& ahead = PicturesDecodedAhead();
+    const auto decoded = fullChain ? ahead.end() : ahead.find(id);
+    const HRESULT hr = decoded != ahead.end()
+                           ? CreateTextureFromPicture(device, decoded->second, request, &made)
+                           : CreateTextureFromPictureBytes(device, bytes.data, bytes.size, request, nullptr, nullptr, &made);
     if (FAILED(hr)) return hr;
     if (!made) return E_FAIL;
     *texture = made;
     return S_OK;
+}
+
+void ForgetOwnResourcePictureDecodedAhead(int id) { PicturesDecodedAhead().erase(id); }
+
+bool DecodeOwnResourcePictureAhead(int id) {
+    auto& ahead = PicturesDecodedAhead();
+    if (ahead.count(id)) return true;
+    const ModuleResourceBytes bytes = FindModuleResource(GetModuleHandleW(nullptr), id, L"DDS");
+    if (!bytes.data) return false;
+    // Block-compressed pictures keep their blocks in the texture: nothing to decode ahead.
+    CompressedLevels blocks;
+    if (PictureDecoder::CompressedDds(bytes.data, bytes.size, blocks)) return false;
+    Picture picture;
+    try {
+        if (!PictureDecoder::Decode(bytes.data, bytes.size, picture)) return false;
+        ahead.emplace(id, std::move(picture));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,15 @@
 HRESULT CreateOwnResourceTexture(IDirect3DDevice9* device, int id, bool fullChain,
                                  IDirect3DTexture9** texture);
 
+// Decodes one of the program's own pictures ahead of the device its texture is made on (while
+// the Direct3D object is still being made, say): from then on CreateOwnResourceTexture of that
+// id without the full chain makes its texture from the texels kept, instead of decoding the
+// resource each time, until ForgetOwnResourcePictureDecodedAhead; false when the picture cannot
+// be had. Main thread only, like every texture made from the program's pictures.
+bool DecodeOwnResourcePictureAhead(int id);
+// Lets the texels decoded ahead go (textures of that id are decoded from the resource again).
+void ForgetOwnResourcePictureDecodedAhead(int id);
+
 // The bytes of resource (type "DDS" or another type, id) of a module; null with size 0 when
 // absent. The memory stays valid while the module is loaded.
 struct ModuleResourceBytes {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -206,6 +207,9 @@ Picture ScalePicture(const Picture& picture, UINT width, UINT height, PictureFil
 
 namespace {
 
+HRESULT TextureFromPicture(IDirect3DDevice9* device, Picture picture, const TextureRequest& request, UINT* pictureWidth,
+                           UINT* pictureHeight, IDirect3DTexture9** texture);
+
 HRESULT TextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size_t size, const TextureRequest& request,
                                 UINT* pictureWidth, UINT* pictureHeight, IDirect3DTexture9** texture) {
 
@@ -235,6 +239,12 @@ HRESULT TextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size
 
     Picture picture;
     if (!PictureDecoder::Decode(data, size, picture)) return kNotAPicture;
+    return TextureFromPicture(device, std::move(picture), request, pictureWidth, pictureHeight, texture);
+}
+
+HRESULT TextureFromPicture(IDirect3DDevice9* device, Picture picture, const TextureRequest& request, UINT* pictureWidth,
+                           UINT* pictureHeight, IDirect3DTexture9** texture) {
+    if (picture.Empty()) return kNotAPicture;
     if (request.colorKey != 0) {
         for (uint32_t& texel : picture.texels)
             if (texel == request.colorKey) texel = 0;
@@ -270,6 +280,19 @@ HRESULT CreateTextureFromPictureBytes(IDirect3DDevice9* device, const void* data
     // the program.
     try {
         return TextureFromPictureBytes(device, data, size, request, pictureWidth, pictureHeight, texture);
+    } catch (const std::bad_alloc&) {
+        if (*texture) (*texture)->Release();
+        *texture = nullptr;
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CreateTextureFromPicture(IDirect3DDevice9* device, const Picture& picture, const TextureRequest& request,
+                                 IDirect3DTexture9** texture) {
+    if (!device || !texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    try {
+        return TextureFromPicture(device, picture, request, nullptr, nullptr, texture);
     } catch (const std::bad_alloc&) {
         if (*texture) (*texture)->Release();
         *texture = nullptr;

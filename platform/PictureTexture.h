@@ -32,6 +32,9 @@ struct TextureRequest {
 HRESULT CreateTextureFromPictureBytes(IDirect3DDevice9* device, const void* data, size_t size,
                                       const TextureRequest& request, UINT* pictureWidth, UINT* pictureHeight,
                                       IDirect3DTexture9** texture);
+// The same from a picture decoded before (no picture: the "not a picture" error).
+HRESULT CreateTextureFromPicture(IDirect3DDevice9* device, const Picture& picture, const TextureRequest& request,
+                                 IDirect3DTexture9** texture);
 HRESULT CreateTextureFromPictureFile(IDirect3DDevice9* device, const std::wstring& path, const TextureRequest& request,
                                      UINT* pictureWidth, UINT* pictureHeight, IDirect3DTexture9** texture);
 

@@ -13,6 +13,7 @@
 #include "host/SaverErrors.h"
 #include "platform/CurrentDevice.h"
 #include "platform/OwnResourceTexture.h"
+#include "platform/PictureTexture.h"
 #include "sound/SoundSystem.h"
 #include "scene/SlideShowDocument.h"
 #include "tests/app/AppTestSupport.h"
@@ -117,6 +118,55 @@ TEST(MonitorSceneSplash, DrawsTheLoadingPictureInTheSquareOnBlack) {
     EXPECT_NEAR(screen.bottom, 100 + texels.bottom * scale, 2.0);
     EXPECT_TRUE(gwtest::ColorNear(test.Pixel(pixels, 100, 300), 0xFF000000u));
     EXPECT_TRUE(gwtest::ColorNear(test.Pixel(pixels, 700, 50), 0xFF000000u));
+}
+
+// The loading picture decoded ahead (while Direct3D starts) must make the texture its bytes make:
+// same size, format, levels and texels; an id the program lacks decodes nothing.
+TEST(MonitorSceneSplash, PictureDecodedAheadMakesTheTextureItsBytesMake) {
+    TestDevice test(64, 64);
+    ASSERT_TRUE(test.ok());
+    const ModuleResourceBytes bytes = FindModuleResource(GetModuleHandleW(nullptr), 5, L"DDS");
+    ASSERT_NE(bytes.data, nullptr);
+    TextureRequest request;
+    request.filter = PictureFilter::None;
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> fromBytes, ahead;
+    ASSERT_EQ(CreateTextureFromPictureBytes(test.device(), bytes.data, bytes.size, request, nullptr, nullptr,
+                                            fromBytes.GetAddressOf()),
+              S_OK);
+
+    EXPECT_FALSE(DecodeOwnResourcePictureAhead(4242));
+    ASSERT_TRUE(DecodeOwnResourcePictureAhead(5));
+    ASSERT_EQ(CreateOwnResourceTexture(test.device(), 5, false, ahead.GetAddressOf()), S_OK);
+
+    D3DSURFACE_DESC expected{}, made{};
+    fromBytes->GetLevelDesc(0, &expected);
+    ahead->GetLevelDesc(0, &made);
+    EXPECT_EQ(made.Width, expected.Width);
+    EXPECT_EQ(made.Height, expected.Height);
+    EXPECT_EQ(made.Format, expected.Format);
+    EXPECT_EQ(made.Pool, expected.Pool);
+    EXPECT_EQ(ahead->GetLevelCount(), 1u);
+    Microsoft::WRL::ComPtr<IDirect3DSurface9> expectedLevel, madeLevel;
+    fromBytes->GetSurfaceLevel(0, expectedLevel.GetAddressOf());
+    ahead->GetSurfaceLevel(0, madeLevel.GetAddressOf());
+    Picture expectedTexels, madeTexels;
+    ASSERT_EQ(ReadSurface(expectedLevel.Get(), expectedTexels), S_OK);
+    ASSERT_EQ(ReadSurface(madeLevel.Get(), madeTexels), S_OK);
+    EXPECT_TRUE(madeTexels.texels == expectedTexels.texels);
+
+    // The full chain is still made from the bytes, with every level.
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> chain;
+    ASSERT_EQ(CreateOwnResourceTexture(test.device(), 5, true, chain.GetAddressOf()), S_OK);
+    EXPECT_EQ(chain->GetLevelCount(), 10u);
+
+    // Once the texels are let go, the texture comes from the bytes again, the same.
+    ForgetOwnResourcePictureDecodedAhead(5);
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> again;
+    ASSERT_EQ(CreateOwnResourceTexture(test.device(), 5, false, again.GetAddressOf()), S_OK);
+    D3DSURFACE_DESC againDesc{};
+    again->GetLevelDesc(0, &againDesc);
+    EXPECT_EQ(againDesc.Format, expected.Format);
+    EXPECT_EQ(againDesc.Width, expected.Width);
 }
 
 // A document source that counts its calls and hands out an empty scene, or fails.
