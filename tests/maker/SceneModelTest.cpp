@@ -73,7 +73,8 @@ TEST(SceneModelOpen, TheDefaultSceneOpensAndGivesThePackersDocument) {
     auto model = SceneModel::Open(ScenesDir() / L"default.json", CommonModule());
     EXPECT_GT(model->SlideCount(), 1u);
     const std::vector<uint8_t> packed = gwpack::PackDocument<DS_SlideShow_Light>(
-        gwpack::ParseSceneFile(ScenesDir() / L"default.json"), "default.json", ScenesDir(), CommonModule());
+        gwpack::ParseSceneFile(ScenesDir() / L"default.json"),
+        {.fileLabel = "default.json", .sceneFolder = ScenesDir(), .commonModule = CommonModule()});
     EXPECT_EQ(model->Document(), packed);
 }
 
