@@ -590,14 +590,10 @@ bool MakerWindow::SaveAs() {
     const std::wstring file = ChooseFile(window_, true, L"Scene descriptions (*.json)\0*.json\0", L"json", initial, model_->Folder());
     if (file.empty()) return false;
     try {
-        const bool otherFolder = fs::absolute(fs::path(file)).parent_path() != model_->Folder();
+        // Also into another folder the scene and its undo history stay: the description names
+        // the same files from there.
         SaveDescription(*model_, file);
         history_.MarkSaved();
-        if (otherFolder) {
-            // The scene's files are now named from the new folder: the scene is read from there,
-            // so that what it shows and packs is what the saved description says.
-            OpenFile(file);
-        }
         UpdateTitle();
         settings_.AddRecent(file);
         settings_.SaveRecent();
