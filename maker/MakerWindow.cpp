@@ -10,6 +10,7 @@
 
 #include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
+#include "maker/StarterItems.h"
 #include "maker/QuickScene.h"
 #include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
@@ -737,7 +738,7 @@ bool MakerWindow::CommitFile(const std::string& field, const fs::path& file) {
 void MakerWindow::ChooseLayerClass(const std::wstring& className) {
     if (className == model_->ClassOf({selected_.slide, ItemRole::Layer, 0})) return;
     try {
-        auto layer = model_->MakeLayer(className);
+        auto layer = MakeStarterLayer(*model_, className, selected_.slide);
         // The slide keeps its picture in the new layer when that layer shows one.
         const auto oldSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
         const FieldSlot* oldPicture = SceneModel::Find(oldSlots, "Picture");
@@ -751,8 +752,13 @@ void MakerWindow::ChooseLayerClass(const std::wstring& className) {
 }
 
 void MakerWindow::AddObject(const std::wstring& className) {
+    // A sound plays nothing until it has a file: the user chooses it first, as for music.
+    if (className == L"DS_WAV_Constructor") {
+        ChooseMusic();
+        return;
+    }
     try {
-        auto object = model_->MakeObject(className);
+        auto object = MakeStarterObject(*model_, className, selected_.slide);
         const ItemRole role = SceneModel::IsSound(*object) ? ItemRole::Sound : ItemRole::Visual;
         // A new object goes after the selected one of its list, else at the end.
         size_t at = model_->ObjectCount(selected_.slide, role);

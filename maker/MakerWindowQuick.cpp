@@ -11,6 +11,7 @@
 #include "maker/QuickScene.h"
 #include "maker/SaverInstall.h"
 #include "maker/DescriptionSave.h"
+#include "maker/StarterItems.h"
 #include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
 #include "tools/WideText.h"
@@ -59,9 +60,7 @@ constexpr wchar_t kSoundFilter[] = L"WAV sounds (*.wav)\0*.wav\0";
 }  // namespace
 
 std::unique_ptr<DS_ABObj_Constructor> MakerWindow::MakeObjectFrom(const std::wstring& className, const gwpack::Json& json) {
-    const auto& classes = gwpack::PackableFamily<DS_ABObj_Constructor>::Classes();
-    gwpack::PackContext context = model_->Context();
-    return classes.at(className)(json, context);
+    return MakeStarterObject(*model_, className, selected_.slide, json);
 }
 
 void MakerWindow::AddMusic(const fs::path& wav, size_t slide) {
