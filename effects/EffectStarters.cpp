@@ -29,15 +29,16 @@ constexpr StarterValue kFire[] = {
 };
 
 constexpr StarterValue kLight[] = {
-    {"Name", "\"Glow\""}, {"Intensity", "40"}, {"Mode", "0"}, {"Speed", "50"}, {"Technique", "1"},
+    {"Name", "\"Glow\""}, {"Intensity", "25"}, {"Mode", "0"}, {"Speed", "50"}, {"Technique", "1"},
 };
 
 constexpr StarterValue kMove[] = {
     {"Name", "\"Sway\""}, {"Displacement", "300"}, {"SecondDisplacement", "100"}, {"Direction", "0"}, {"Speed", "40"},
 };
 
+// Round panes with darker rims, like old crown glass; the common pictures hold no lattice.
 constexpr StarterValue kPattern[] = {
-    {"Name", "\"Pattern\""}, {"Pattern", "{\"Common\": 214}"}, {"PatternScale", "200"},
+    {"Name", "\"Glass panes\""}, {"Pattern", "{\"Common\": 58}"}, {"PatternScale", "30"},
 };
 
 constexpr StarterValue kRadialWave[] = {

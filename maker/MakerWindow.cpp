@@ -10,8 +10,8 @@
 
 #include "maker/AddClassDialog.h"
 #include "maker/DescriptionSave.h"
-#include "maker/StarterItems.h"
 #include "maker/QuickScene.h"
+#include "maker/StarterItems.h"
 #include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
 #include "tools/ScenePreview.h"

@@ -83,13 +83,7 @@ void MakerWindow::AddCaption() {
     // text is selected in the panel for the user's own words.
     try {
         // Positions are pixels of the slide's picture.
-        SIZE picture{1024, 768};
-        const auto layerSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
-        if (const gwpack::FieldSlot* slot = SceneModel::Find(layerSlots, "Picture"); slot && slot->link) {
-            if (const auto bytes = LinkedBytes(slot->link(), model_->Folder(), model_->CommonModule())) {
-                if (const auto size = PictureSize(*bytes)) picture = *size;
-            }
-        }
+        const SIZE picture = SlidePictureSize(*model_, selected_.slide);
         const long width = picture.cx, height = picture.cy;
         const gwpack::Json json{{"Name", "Caption"},
                                 {"Text", "My caption"},

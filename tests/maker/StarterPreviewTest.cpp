@@ -154,15 +154,20 @@ TEST(StarterPreview, EveryClassAddedShowsOverThePhotoAndWhatMovesMoves) {
                 model->InsertObject(0, ItemRole::Visual, 0, std::move(object));
             }
             ASSERT_TRUE(preview.Show(model->SlideDocument(0)));
+            // Three frames at uneven steps: a glow that swells and fades can look the same a
+            // second apart, on either side of its brightest moment, but not at all three.
             const std::vector<uint32_t> first = FrameAfter(preview, 1.5);
             const std::vector<uint32_t> later = FrameAfter(preview, 1.0);
+            const std::vector<uint32_t> last = FrameAfter(preview, 0.6);
             SavePng(first, L"starter-" + std::wstring(test.className) + L".png");
             const double shows = std::max(ChangedShare(photo, first, 24), ChangedShare(photo, later, 24));
-            const double moved = ChangedShare(first, later, 8);
+            const double moved = std::max(ChangedShare(first, later, 8), ChangedShare(later, last, 8));
             std::printf("%-32s differs from the photo alone in %5.1f%% of the pixels, moved %5.1f%%\n", name.c_str(),
                         shows * 100, moved * 100);
             EXPECT_GT(shows, 0.002) << "nothing of it shows";
-            if (test.moves) EXPECT_GT(moved, 0.0005) << "it does not move";
+            if (test.moves) {
+                EXPECT_GT(moved, 0.0005) << "it does not move";
+            }
         }
     }
     DestroyWindow(window);
