@@ -28,8 +28,10 @@ constexpr StarterValue kFire[] = {
     {"Region", "[[392, 640, 0], [392, 400, 0], [632, 640, 0], [632, 400, 0]]", P},
 };
 
+// The glow swells and fades over some six seconds; at the class's own speed it takes half a
+// minute, too slow to be seen changing.
 constexpr StarterValue kLight[] = {
-    {"Name", "\"Glow\""}, {"Intensity", "25"}, {"Mode", "0"}, {"Speed", "50"}, {"Technique", "1"},
+    {"Name", "\"Glow\""}, {"Intensity", "30"}, {"Mode", "0"}, {"Speed", "250"}, {"Technique", "1"},
 };
 
 constexpr StarterValue kMove[] = {
