@@ -13,6 +13,7 @@
 #include "maker/PlainLabels.h"
 #include "maker/PreviewHandles.h"
 #include "maker/QuickScene.h"
+#include "maker/StarterItems.h"
 #include "maker/StoredSceneOpen.h"
 #include "maker/UiMetrics.h"
 #include "tools/PackError.h"
@@ -663,14 +664,10 @@ bool MakerWindow::SaveAs() {
     const std::wstring file = ChooseFile(window_, true, L"Scene descriptions (*.json)\0*.json\0", L"json", initial, model_->Folder());
     if (file.empty()) return false;
     try {
-        const bool otherFolder = fs::absolute(fs::path(file)).parent_path() != model_->Folder();
+        // Also into another folder the scene and its undo history stay: the description names
+        // the same files from there.
         SaveDescription(*model_, file);
         history_.MarkSaved();
-        if (otherFolder) {
-            // The scene's files are now named from the new folder: the scene is read from there,
-            // so that what it shows and packs is what the saved description says.
-            OpenFile(file);
-        }
         UpdateTitle();
         settings_.AddRecent(file);
         settings_.SaveRecent();
@@ -814,7 +811,7 @@ bool MakerWindow::CommitFile(const std::string& field, const fs::path& file) {
 void MakerWindow::ChooseLayerClass(const std::wstring& className) {
     if (className == model_->ClassOf({selected_.slide, ItemRole::Layer, 0})) return;
     try {
-        auto layer = model_->MakeLayer(className);
+        auto layer = MakeStarterLayer(*model_, className, selected_.slide);
         // The slide keeps its picture in the new layer when that layer shows one.
         const auto oldSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
         const FieldSlot* oldPicture = SceneModel::Find(oldSlots, "Picture");
@@ -828,8 +825,13 @@ void MakerWindow::ChooseLayerClass(const std::wstring& className) {
 }
 
 void MakerWindow::AddObject(const std::wstring& className) {
+    // A sound plays nothing until it has a file: the user chooses it first, as for music.
+    if (className == L"DS_WAV_Constructor") {
+        ChooseMusic();
+        return;
+    }
     try {
-        auto object = model_->MakeObject(className);
+        auto object = MakeStarterObject(*model_, className, selected_.slide);
         const ItemRole role = SceneModel::IsSound(*object) ? ItemRole::Sound : ItemRole::Visual;
         // A new object goes after the selected one of its list, else at the end.
         size_t at = model_->ObjectCount(selected_.slide, role);

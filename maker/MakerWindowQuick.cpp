@@ -11,6 +11,7 @@
 #include "maker/QuickScene.h"
 #include "maker/SaverInstall.h"
 #include "maker/DescriptionSave.h"
+#include "maker/StarterItems.h"
 #include "maker/StoredSceneOpen.h"
 #include "tools/PackError.h"
 #include "tools/WideText.h"
@@ -59,9 +60,7 @@ constexpr wchar_t kSoundFilter[] = L"WAV sounds (*.wav)\0*.wav\0";
 }  // namespace
 
 std::unique_ptr<DS_ABObj_Constructor> MakerWindow::MakeObjectFrom(const std::wstring& className, const gwpack::Json& json) {
-    const auto& classes = gwpack::PackableFamily<DS_ABObj_Constructor>::Classes();
-    gwpack::PackContext context = model_->Context();
-    return classes.at(className)(json, context);
+    return MakeStarterObject(*model_, className, selected_.slide, json);
 }
 
 void MakerWindow::AddMusic(const fs::path& wav, size_t slide) {
@@ -84,13 +83,7 @@ void MakerWindow::AddCaption() {
     // text is selected in the panel for the user's own words.
     try {
         // Positions are pixels of the slide's picture.
-        SIZE picture{1024, 768};
-        const auto layerSlots = model_->SlotsOf({selected_.slide, ItemRole::Layer, 0});
-        if (const gwpack::FieldSlot* slot = SceneModel::Find(layerSlots, "Picture"); slot && slot->link) {
-            if (const auto bytes = LinkedBytes(slot->link(), model_->Folder(), model_->CommonModule())) {
-                if (const auto size = PictureSize(*bytes)) picture = *size;
-            }
-        }
+        const SIZE picture = SlidePictureSize(*model_, selected_.slide);
         const long width = picture.cx, height = picture.cy;
         const gwpack::Json json{{"Name", "Caption"},
                                 {"Text", "My caption"},

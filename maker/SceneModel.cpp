@@ -58,7 +58,8 @@ std::unique_ptr<SceneModel> SceneModel::FromJson(const Json& json, const fs::pat
                                                  const fs::path& commonModule) {
     auto model = std::make_unique<SceneModel>(commonModule);
     model->description_ = description;
-    model->files_ = std::make_unique<gwpack::EmbeddedFiles>(model->Folder(), commonModule);
+    model->folder_ = description.parent_path();
+    model->files_ = std::make_unique<gwpack::EmbeddedFiles>(model->folder_, commonModule);
     // Only a scene being opened may name files that are not there; a file chosen later must be.
     model->files_->TolerateMissingFiles(true);
     gwpack::PackContext context = model->Context();
@@ -106,13 +107,7 @@ std::unique_ptr<SceneModel> SceneModel::FromPictureFolder(const fs::path& folder
     // Not yet saved: the scene's files are named relative to the folder, where it will be saved.
     auto model = FromJson(Json{{"Slides", slides}}, folder / L"scene.json", commonModule);
     model->description_.clear();
-    model->newFolder_ = folder;
     return model;
-}
-
-fs::path SceneModel::Folder() const {
-    if (!description_.empty()) return description_.parent_path();
-    return newFolder_;
 }
 
 gwpack::PackContext SceneModel::Context() { return gwpack::PackContext{gwpack::PackPlace(Label()), files_.get()}; }

@@ -68,12 +68,16 @@ public:
     DS_SlideContainer& Slide(size_t index) { return *show_->Slides().at(index); }
     size_t ObjectCount(size_t slide, ItemRole role);
 
-    // The description file (empty for a new scene) and the folder relative paths start from.
+    // The description file (empty for a new scene).
     const fs::path& Description() const { return description_; }
-    fs::path Folder() const;
+    // The folder the scene's relative file paths start from: that of the description it was read
+    // from, or of the pictures it was made of (empty for a new scene, whose files are named by
+    // absolute paths). Saving elsewhere does not move it: the objects, and the stored values the
+    // undo history keeps, go on naming their files as they were read, and the description writer
+    // names each file from wherever the description is saved.
+    const fs::path& Folder() const { return folder_; }
     const fs::path& CommonModule() const { return commonModule_; }
-    // Saving under another name: relative paths keep meaning the same files only when the folder
-    // stays; the files are read again from their new folder when the scene is next opened.
+    // Saved under another name, perhaps in another folder.
     void SetDescription(fs::path description) { description_ = std::move(description); }
 
     gwpack::EmbeddedFiles& Files() { return *files_; }
@@ -121,13 +125,13 @@ public:
     // The stored form of the whole show, for comparing two scenes.
     std::vector<uint8_t> StoredShow() const;
 
-    // The written path of a file chosen by the user: relative to the description's folder when
-    // it lies inside it, else absolute.
+    // The written path of a file chosen by the user: relative to the scene's folder (Folder())
+    // when it lies inside it, else absolute.
     std::string WrittenPath(const fs::path& file) const;
 
 private:
     fs::path description_;
-    fs::path newFolder_;  // where a scene made from a folder of pictures will be saved
+    fs::path folder_;
     fs::path commonModule_;
     std::unique_ptr<gwpack::EmbeddedFiles> files_;
     std::unique_ptr<DS_SlideShow_Light> show_;

@@ -55,23 +55,43 @@ std::vector<uint8_t> DocumentOf(const Root& root, const EmbeddedFiles& files, co
     return bytes;
 }
 
+// How a description is packed, and what packing found on the way. Every member is named where
+// the caller sets it, so that two paths or two lists cannot change places unnoticed:
+//
+//     DocumentPacking packing{.fileLabel = "scene.json", .sceneFolder = folder, .commonModule = common};
+//     const auto document = PackDocument<DS_SlideShow_Light>(description, packing);
+struct DocumentPacking {
+    // What the messages call the description ("scene.json: slide 2 ...").
+    std::string fileLabel;
+    // Relative file paths of the description start here.
+    std::filesystem::path sceneFolder;
+    // Links to "common_res.dll" are served from this module.
+    std::filesystem::path commonModule;
+    // A module resource that a link names but that can be found nowhere is left out, with a line
+    // in `missingModuleResources`, instead of failing the pack (moving an old scene whose
+    // authoring tool had common resources this build does not).
+    bool leaveOutMissingModuleResources = false;
+
+    // Filled while packing, also when it fails: every file the description names (found or not),
+    // for a preview that repacks when one of them changes.
+    std::set<std::filesystem::path> namedFiles{};
+    // The module resources left out (with leaveOutMissingModuleResources).
+    std::vector<std::string> missingModuleResources{};
+    // What was done to pictures on their way in (EmbeddedFiles::PictureChanges).
+    std::vector<std::string> pictureChanges{};
+};
+
 // The document of a scene description: the header, the root section made from the description
 // (Root is the slide show) and the resource-manager section with every file the scene uses.
-// Throws PackError naming the file, slide and field of the first problem. `namedFiles`, when
-// given, receives every file the description names, also when packing fails.
-// `missingModuleResources`, when given, receives a line for each module resource a link names
-// that cannot be found, which is then left out instead of failing the pack; `pictureChanges`
-// what was done to pictures on their way in (EmbeddedFiles::PictureChanges).
+// Throws PackError naming the file, slide and field of the first problem.
 template <class Root>
-std::vector<uint8_t> PackDocument(const Json& description, const std::string& fileLabel,
-                                  const std::filesystem::path& sceneFolder,
-                                  const std::filesystem::path& commonModule,
-                                  std::set<std::filesystem::path>* namedFiles = nullptr,
-                                  std::vector<std::string>* missingModuleResources = nullptr,
-                                  std::vector<std::string>* pictureChanges = nullptr) {
-    EmbeddedFiles files(sceneFolder, commonModule, namedFiles);
-    if (missingModuleResources) files.LeaveOutMissingModuleResources(missingModuleResources);
-    PackContext context{PackPlace(fileLabel), &files};
+std::vector<uint8_t> PackDocument(const Json& description, DocumentPacking& packing) {
+    packing.namedFiles.clear();
+    packing.missingModuleResources.clear();
+    packing.pictureChanges.clear();
+    EmbeddedFiles files(packing.sceneFolder, packing.commonModule, &packing.namedFiles);
+    if (packing.leaveOutMissingModuleResources) files.LeaveOutMissingModuleResources(&packing.missingModuleResources);
+    PackContext context{PackPlace(packing.fileLabel), &files};
     std::wstring header = kDocumentHeader;
     if (description.is_object() && description.contains("Document")) {
         header = ApplyStoredDocument(description["Document"], files, context);
@@ -79,8 +99,14 @@ std::vector<uint8_t> PackDocument(const Json& description, const std::string& fi
     Root root;
     ApplySection(description, root, context, {"Document"});
     std::vector<uint8_t> bytes = DocumentOf(root, files, context.place, header);
-    if (pictureChanges) *pictureChanges = files.PictureChanges();
+    packing.pictureChanges = files.PictureChanges();
     return bytes;
+}
+
+// The same for a caller that wants the document only.
+template <class Root>
+std::vector<uint8_t> PackDocument(const Json& description, DocumentPacking&& packing) {
+    return PackDocument<Root>(description, packing);
 }
 
 // Writes bytes to a file so that it either holds all of them or is left as it was: the bytes go

@@ -131,16 +131,16 @@ std::optional<fs::path> ScenePreview::ChangedFile() const {
 
 bool ScenePreview::PackAndShow() {
     // The states are taken before reading, so that a change made while packing is seen next time.
-    std::set<fs::path> named;
+    DocumentPacking packing{.fileLabel = Label(options_.scene),
+                            .sceneFolder = fs::absolute(options_.scene).parent_path(),
+                            .commonModule = options_.commonModule};
     const auto before = StateOf(options_.scene);
     const fs::path player = folder_ / (L"preview-" + std::to_wstring(++packed_) + L".scr");
     try {
         const Json description = ParseSceneFile(options_.scene);
-        const fs::path sceneFolder = fs::absolute(options_.scene).parent_path();
-        const std::vector<uint8_t> document = PackDocument<DS_SlideShow_Light>(
-            description, Label(options_.scene), sceneFolder, options_.commonModule, &named);
+        const std::vector<uint8_t> document = PackDocument<DS_SlideShow_Light>(description, packing);
         StampScreenSaver(options_.player, player, document);
-        RememberWatchedFiles(named);
+        RememberWatchedFiles(packing.namedFiles);
         watched_[options_.scene] = before;
         say_(false, "gwpack: preview: " + Label(options_.scene) + ": scene of " + std::to_string(document.size()) +
                         " bytes");
@@ -148,7 +148,7 @@ bool ScenePreview::PackAndShow() {
         // Still watched: the description, the files of the scene shown and those this attempt
         // named, as they are now, so that only the next change packs again.
         for (auto& [file, state] : watched_) state = StateOf(file);
-        for (const fs::path& file : named) watched_[file] = StateOf(file);
+        for (const fs::path& file : packing.namedFiles) watched_[file] = StateOf(file);
         watched_[options_.scene] = before;
         say_(true, std::string("gwpack: ") + problem.what());
         if (shown_) say_(true, "gwpack: preview: the window keeps playing the last scene that packed");

@@ -112,10 +112,12 @@ std::vector<std::string> ModerniseScreenSaver(const fs::path& input, const fs::p
     scene.description["Document"].erase("ModuleResources");
     TemporaryFolder folder;
     scene.media.WriteInto(folder.Path());
-    std::vector<std::string> missing;
-    const std::vector<uint8_t> document = PackDocument<DS_SlideShow_Light>(
-        scene.description, Utf8FromWide(input.wstring()), folder.Path(), commonModule, nullptr, &missing);
-    lines.insert(lines.end(), missing.begin(), missing.end());
+    DocumentPacking packing{.fileLabel = Utf8FromWide(input.wstring()),
+                            .sceneFolder = folder.Path(),
+                            .commonModule = commonModule,
+                            .leaveOutMissingModuleResources = true};
+    const std::vector<uint8_t> document = PackDocument<DS_SlideShow_Light>(scene.description, packing);
+    lines.insert(lines.end(), packing.missingModuleResources.begin(), packing.missingModuleResources.end());
     if (EndsWithScr(output)) {
         StampScreenSaver(player, output, document);
     } else {

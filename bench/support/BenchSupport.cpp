@@ -186,8 +186,9 @@ std::vector<uint8_t> PackScene(const std::filesystem::path& folder, const std::s
         std::ofstream out(description, std::ios::binary);
         out << json;
     }
-    return gwpack::PackDocument<DS_SlideShow_Light>(gwpack::ParseSceneFile(description), "scene.json", folder,
-                                                    CommonModulePath());
+    return gwpack::PackDocument<DS_SlideShow_Light>(
+        gwpack::ParseSceneFile(description),
+        {.fileLabel = "scene.json", .sceneFolder = folder, .commonModule = CommonModulePath()});
 }
 
 }  // namespace
@@ -215,7 +216,8 @@ std::filesystem::path MakeLargePictureSaver(const std::filesystem::path& folder,
 }
 
 std::vector<uint8_t> PackDescription(const gwpack::Json& description, const std::filesystem::path& folder) {
-    return gwpack::PackDocument<DS_SlideShow_Light>(description, "scene", folder, CommonModulePath());
+    return gwpack::PackDocument<DS_SlideShow_Light>(
+        description, {.fileLabel = "scene", .sceneFolder = folder, .commonModule = CommonModulePath()});
 }
 
 }  // namespace gwbench

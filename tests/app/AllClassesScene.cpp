@@ -55,8 +55,10 @@ std::vector<std::unique_ptr<DS_ABObj_Constructor>> SampleObjectsMissingFrom(cons
 fs::path Description() { return fs::path(GW_SCENES_DIR) / "reliability.json"; }
 
 std::vector<uint8_t> Pack(const gwpack::Json& scene) {
-    return gwpack::PackDocument<DS_SlideShow_Light>(scene, "reliability.json", Description().parent_path(),
-                                                    fs::absolute("common_res.dll"));
+    return gwpack::PackDocument<DS_SlideShow_Light>(
+        scene, {.fileLabel = "reliability.json",
+                .sceneFolder = Description().parent_path(),
+                .commonModule = fs::absolute("common_res.dll")});
 }
 
 bool IsFileField(const std::string& key) {

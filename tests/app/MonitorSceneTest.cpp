@@ -315,8 +315,9 @@ std::vector<uint8_t> ColourSlidesDocument(const fs::path& folder) {
         slides.push_back({{"Name", slide.file}, {"FadeIn", 1}, {"Display", 2}, {"FadeOut", 1},
                           {"Layer", {{"Class", "DS_2D_Light"}, {"Picture", slide.file}}}});
     }
-    return gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, "colours.json", folder,
-                                                    fs::absolute("common_res.dll"));
+    return gwpack::PackDocument<DS_SlideShow_Light>(
+        gwpack::Json{{"Slides", slides}},
+        {.fileLabel = "colours.json", .sceneFolder = folder, .commonModule = fs::absolute("common_res.dll")});
 }
 
 // A copy of this test program carrying the document as its "DDS" 107, loaded as a data file the

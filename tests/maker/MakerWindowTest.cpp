@@ -27,8 +27,11 @@
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/WaitLimits.h"
+#include "scene/SlideShow.h"
 #include "tools/FieldSlots.h"
 #include "tools/JsonFields.h"
+#include "tools/PackError.h"
+#include "tools/SceneDocument.h"
 
 namespace {
 
@@ -649,6 +652,59 @@ TEST(MakerWindow, ChoicesArePickedFromADropDown) {
         HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCURSEL, 0, 0) == 0;
     }, limit));
+}
+
+// Saved into another folder, the scene stays open with its history: a rain added from the menu
+// (with its starter values) is undone and redone, and each description saved on the way packs
+// with the scene's pictures found from the new folder.
+TEST(MakerWindow, SavedAsIntoAnotherFolderItsEditsAreStillUndoneAndTheDescriptionPacks) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    OpenFolder scene("save_as_elsewhere");
+    ASSERT_TRUE(scene.main);
+    HWND panel = Child(scene.main, maker::kPanelId);
+    PostMessageW(scene.main, WM_COMMAND, AddCommandFor(L"DS_RainConstructor"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Orientation"), L"ComboBox") != nullptr; },
+                          limit))
+        << "no rain added";
+    const fs::path elsewhere = scene.folder / L"elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path saved = elsewhere / L"moved.json";
+    PostMessageW(scene.main, WM_COMMAND, maker::kSaveAs, 0);
+    HWND dialog = DialogOf(scene.editor, L"Save As");
+    ASSERT_TRUE(dialog) << "no Save dialog";
+    ASSERT_TRUE(AnswerSaveDialog(dialog, saved.wstring()));
+    const auto savedWith = [&](size_t rains) {
+        return WaitUntil([&] {
+            const gwpack::Json description = ReadJson(saved);
+            return !description.is_null() && CountMembers(description, "DS_RainConstructor", "Count", 420) == rains;
+        }, limit);
+    };
+    const auto packs = [&] {
+        gwpack::DocumentPacking packing{.fileLabel = "moved.json", .sceneFolder = elsewhere,
+                                        .commonModule = fs::path(e2e::BuildFolder()) / L"common_res.dll"};
+        try {
+            gwpack::PackDocument<DS_SlideShow_Light>(gwpack::ParseSceneFile(saved), packing);
+        } catch (const gwpack::PackError& problem) {
+            ADD_FAILURE() << problem.what();
+        }
+        size_t pictures = 0;
+        for (const fs::path& file : packing.namedFiles) pictures += file.extension() == L".bmp" && fs::exists(file);
+        EXPECT_EQ(pictures, 3u) << "the scene's three pictures are found from the new folder";
+    };
+    ASSERT_TRUE(savedWith(1)) << "not saved with the rain's starter values";
+    packs();
+
+    PostMessageW(scene.main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ControlAfterLabel(panel, Label(L"DS_RainConstructor", "Orientation"), L"ComboBox") == nullptr; },
+                          limit))
+        << "the rain is still there";
+    PostMessageW(scene.main, WM_COMMAND, maker::kSave, 0);
+    ASSERT_TRUE(savedWith(0)) << "the undone scene is not saved where it went";
+    packs();
+    PostMessageW(scene.main, WM_COMMAND, maker::kRedo, 0);
+    PostMessageW(scene.main, WM_COMMAND, maker::kSave, 0);
+    ASSERT_TRUE(savedWith(1)) << "the redone rain is not saved";
+    packs();
 }
 
 // A part of the editor's status bar (the bar's window text is only its first part).

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "maker/Commands.h"
@@ -73,7 +75,8 @@ TEST(SceneModelOpen, TheDefaultSceneOpensAndGivesThePackersDocument) {
     auto model = SceneModel::Open(ScenesDir() / L"default.json", CommonModule());
     EXPECT_GT(model->SlideCount(), 1u);
     const std::vector<uint8_t> packed = gwpack::PackDocument<DS_SlideShow_Light>(
-        gwpack::ParseSceneFile(ScenesDir() / L"default.json"), "default.json", ScenesDir(), CommonModule());
+        gwpack::ParseSceneFile(ScenesDir() / L"default.json"),
+        {.fileLabel = "default.json", .sceneFolder = ScenesDir(), .commonModule = CommonModule()});
     EXPECT_EQ(model->Document(), packed);
 }
 
@@ -406,6 +409,96 @@ TEST(SceneModelSave, EditedScenesSaveAndOpenAgainAsTheSameObjects) {
     EXPECT_EQ(above["Slides"][0]["Layer"]["Picture"], Json("save/lake_mask.png"));
     const Json beside = maker::DescribeModel(*reopened, folder / L"sub" / L"beside.json");
     EXPECT_EQ(beside["Slides"][0]["Layer"]["Picture"], Json(gwpack::Utf8FromWide((folder / L"lake_mask.png").generic_wstring())));
+}
+
+// Saved into another folder, the scene goes on being edited with its undo history: every edit
+// before and after the save is undone and redone, and every description saved on the way packs
+// with each of its files found, the same files the scene was made of.
+TEST(SceneModelSave, SavedIntoAnotherFolderTheHistoryStaysAndTheFilesAreStillFound) {
+    const fs::path folder = TestFolder("save_elsewhere");
+    fs::create_directories(folder / L"media");
+    for (const wchar_t* file : {L"meadow.png", L"moor.png", L"lake_mask.png", L"rain_loop.wav", L"leaf.x", L"autumn_leaf.png"}) {
+        fs::copy_file(ScenesDir() / L"media" / file, folder / L"media" / file);
+    }
+    const Json json = {{"Slides",
+                        {{{"Layer", {{"Class", "DS_2D_Light"}, {"Picture", "media/meadow.png"}}},
+                          {"Visuals",
+                           {{{"Class", "DS_WaterFX"}, {"Mask", "media/lake_mask.png"}},
+                            {{"Class", "DS_3D_in_2D_array_Constructor"}, {"Count", 4},
+                             {"MeshFile", "media/leaf.x"}, {"TextureFile", "media/autumn_leaf.png"}}}},
+                          {"Sounds", {{{"Class", "DS_WAV_Constructor"}, {"Wav", "media/rain_loop.wav"}}}}}}}};
+    auto model = OpenJson(json, folder);
+    const std::vector<uint8_t> original = model->StoredShow();
+    maker::CommandHistory history;
+    auto run = [&](std::unique_ptr<maker::Command> command) { history.Execute(std::move(command), *model); };
+    const ItemAddress layer{0, ItemRole::Layer, 0};
+    run(std::make_unique<maker::SetFieldCommand>(layer, "Picture", model->WrittenPath(folder / L"media" / L"moor.png")));
+    run(std::make_unique<maker::RemoveObjectCommand>(ItemAddress{0, ItemRole::Sound, 0}));
+    const std::vector<uint8_t> beforeSave = model->StoredShow();
+
+    // Saved below another folder, as Save As does.
+    const fs::path elsewhere = TestFolder("save_elsewhere_target") / L"deeper";
+    fs::create_directories(elsewhere);
+    const fs::path saved = elsewhere / L"moved.json";
+    maker::SaveDescription(*model, saved);
+    history.MarkSaved();
+    EXPECT_EQ(model->Description(), saved);
+    EXPECT_EQ(model->Folder(), folder) << "the scene's own paths still start where they were read";
+    const auto packs = [&](const fs::path& description) {
+        SCOPED_TRACE(gwpack::Utf8FromWide(description.wstring()));
+        gwpack::DocumentPacking packing{.fileLabel = "moved.json", .sceneFolder = description.parent_path(),
+                                        .commonModule = CommonModule()};
+        try {
+            gwpack::PackDocument<DS_SlideShow_Light>(gwpack::ParseSceneFile(description), packing);
+        } catch (const gwpack::PackError& problem) {
+            ADD_FAILURE() << problem.what();
+        }
+        return packing.namedFiles;
+    };
+    // Each file the packer read is one of the scene's own.
+    const auto namesFile = [](const std::set<fs::path>& named, const fs::path& file) {
+        std::error_code ignored;
+        return std::any_of(named.begin(), named.end(), [&](const fs::path& n) { return fs::equivalent(n, file, ignored); });
+    };
+    const std::set<fs::path> named = packs(saved);
+    EXPECT_EQ(named.size(), 4u);
+    for (const wchar_t* file : {L"moor.png", L"lake_mask.png", L"leaf.x", L"autumn_leaf.png"}) {
+        EXPECT_TRUE(namesFile(named, folder / L"media" / file)) << gwpack::Utf8FromWide(file) << " is not named";
+    }
+
+    // Undone past the save, all the way, and redone: the scene as it was, and as it was edited.
+    EXPECT_FALSE(history.Modified());
+    ASSERT_TRUE(history.Undo(*model));
+    EXPECT_TRUE(history.Modified());
+    EXPECT_EQ(model->ObjectCount(0, ItemRole::Sound), 1u) << "the deleted sound comes back";
+    ASSERT_TRUE(history.Undo(*model));
+    EXPECT_EQ(model->StoredShow(), original);
+    EXPECT_TRUE(model->MissingFiles().empty());
+    // Saved now, the first picture and the sound are named from the new folder and found.
+    maker::SaveDescription(*model, saved);
+    const Json undone = gwpack::ParseSceneFile(saved);
+    const fs::path picture = elsewhere / gwpack::WideFromUtf8(undone["Slides"][0]["Layer"]["Picture"].get<std::string>());
+    EXPECT_TRUE(fs::equivalent(picture, folder / L"media" / L"meadow.png")) << undone.dump();
+    const std::set<fs::path> namedUndone = packs(saved);
+    EXPECT_EQ(namedUndone.size(), 5u);
+    EXPECT_TRUE(namesFile(namedUndone, folder / L"media" / L"rain_loop.wav")) << "the sound comes back with its file";
+    while (history.Redo(*model)) {
+    }
+    EXPECT_EQ(model->StoredShow(), beforeSave);
+    // Edits after the save name files as the scene does.
+    run(std::make_unique<maker::SetFieldCommand>(ItemAddress{0, ItemRole::Visual, 0}, "Mask",
+                                                 model->WrittenPath(folder / L"media" / L"meadow.png")));
+    maker::SaveDescription(*model, saved);
+    packs(saved);
+    auto reopened = SceneModel::Open(saved, CommonModule());
+    EXPECT_TRUE(reopened->MissingFiles().empty());
+    // Read back from where it was saved, it shows the pictures the edits chose.
+    const Json reread = maker::DescribeModel(*reopened, saved);
+    EXPECT_TRUE(fs::equivalent(elsewhere / gwpack::WideFromUtf8(reread["Slides"][0]["Visuals"][0]["Mask"].get<std::string>()),
+                               folder / L"media" / L"meadow.png"))
+        << reread.dump();
+    // Saved into its own folder it names its files as before (relative there).
+    EXPECT_EQ(maker::DescribeModel(*model, folder / L"scene.json")["Slides"][0]["Layer"]["Picture"], Json("media/moor.png"));
 }
 
 TEST(SceneModelSave, MissingFilesStayNamedByTheirPaths) {

@@ -32,7 +32,8 @@ size_t CountOf(const std::vector<std::unique_ptr<DS_ABObj_Constructor>>& constru
 TEST(DefaultScene, PacksAndLoadsWithPictureMatrixCodeRainFlowsAndALoopingSound) {
     const fs::path scenes = GW_SCENES_DIR;
     const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(
-        gwpack::ParseSceneFile(scenes / "default.json"), "default.json", scenes, fs::absolute("common_res.dll"));
+        gwpack::ParseSceneFile(scenes / "default.json"),
+        {.fileLabel = "default.json", .sceneFolder = scenes, .commonModule = fs::absolute("common_res.dll")});
 
     gwtest::TestDevice device;
     ASSERT_TRUE(device.ok());

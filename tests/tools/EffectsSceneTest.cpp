@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> PackEffectsScene() {
     const fs::path scenes = GW_SCENES_DIR;
-    return gwpack::PackDocument<DS_SlideShow_Light>(gwpack::ParseSceneFile(scenes / "effects.json"), "effects.json",
-                                                    scenes, fs::absolute("common_res.dll"));
+    return gwpack::PackDocument<DS_SlideShow_Light>(
+        gwpack::ParseSceneFile(scenes / "effects.json"),
+        {.fileLabel = "effects.json", .sceneFolder = scenes, .commonModule = fs::absolute("common_res.dll")});
 }
 
 TEST(EffectsScene, PacksRepeatablyAndLoadsWithPatternBrushAndMaskedCopy) {
@@ -62,8 +63,9 @@ TEST(EffectsScene, AMaskMustBeAPictureFile) {
         const std::string description = R"({"Slides": [{"Layer": {"Picture": "media/dusk_lake.png"},
             "Visuals": [{"Class": "DS_BackgroundCopy", "Mask": )" + mask + "}]}]}";
         try {
-            gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json::parse(description), "scene.json", scenes,
-                                                     fs::absolute("common_res.dll"));
+            gwpack::PackDocument<DS_SlideShow_Light>(
+                gwpack::Json::parse(description),
+                {.fileLabel = "scene.json", .sceneFolder = scenes, .commonModule = fs::absolute("common_res.dll")});
         } catch (const gwpack::PackError& error) {
             return std::string(error.what());
         }

@@ -57,7 +57,8 @@ namespace fs = std::filesystem;
 TEST(FrameAllocations, EveryClassSceneAllocatesNothingPerFrameOnceEverySlideWasShown) {
     constexpr int kDisplaySeconds = 1;
     const std::vector<uint8_t> bytes = gwpack::PackDocument<DS_SlideShow_Light>(
-        gwpack::EveryClassDescription(kDisplaySeconds), "every class", fs::current_path(), fs::absolute("common_res.dll"));
+        gwpack::EveryClassDescription(kDisplaySeconds),
+        {.fileLabel = "every class", .sceneFolder = fs::current_path(), .commonModule = fs::absolute("common_res.dll")});
     gwtest::TestDevice device(480, 360);
     ASSERT_TRUE(device.ok());
     IDirect3DDevice9* d = device.device();

@@ -56,8 +56,10 @@ TEST(Gallery, EveryDescriptionPacksAndIsShownInTheReadmeWithItsClasses) {
         SCOPED_TRACE(name);
         const gwpack::Json scene = gwpack::ParseSceneFile(description);
         try {
-            gwpack::PackDocument<DS_SlideShow_Light>(scene, name + ".json", description.parent_path(),
-                                                     fs::absolute("common_res.dll"));
+            gwpack::PackDocument<DS_SlideShow_Light>(
+                scene, {.fileLabel = name + ".json",
+                        .sceneFolder = description.parent_path(),
+                        .commonModule = fs::absolute("common_res.dll")});
         } catch (const gwpack::PackError& error) {
             ADD_FAILURE() << error.what();
         }

@@ -41,7 +41,8 @@ protected:
     }
 
     static Bytes Pack(const Json& description, const fs::path& folder) {
-        return gwpack::PackDocument<DS_SlideShow_Light>(description, "scene.json", folder, kCommonModule);
+        return gwpack::PackDocument<DS_SlideShow_Light>(
+            description, {.fileLabel = "scene.json", .sceneFolder = folder, .commonModule = kCommonModule});
     }
 
     // The description of a document, with its media written into `into`.

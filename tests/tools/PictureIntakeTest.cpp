@@ -285,11 +285,11 @@ TEST(PictureIntake, AFolderOfPhotosPacksIntoASmallDocument) {
         slides.push_back({{"Layer", {{"Picture", photo}}}});
         folderBytes += FileBytes(Photo(photo)).size();
     }
-    std::vector<std::string> changes;
-    const std::vector<uint8_t> document =
-        gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, "photos.json",
-                                                 fs::path(GW_TEST_PHOTOS_DIR), fs::absolute("common_res.dll"), nullptr,
-                                                 nullptr, &changes);
+    gwpack::DocumentPacking packing{.fileLabel = "photos.json",
+                                    .sceneFolder = fs::path(GW_TEST_PHOTOS_DIR),
+                                    .commonModule = fs::absolute("common_res.dll")};
+    const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(gwpack::Json{{"Slides", slides}}, packing);
+    const std::vector<std::string>& changes = packing.pictureChanges;
     std::printf("%zu photos of %zu bytes pack into a document of %zu bytes\n", std::size(photos), folderBytes,
                 document.size());
     // The 24-megapixel photo alone is larger than 3 MB; scaled to 3240 x 2160 it is a fraction.

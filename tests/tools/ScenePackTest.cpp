@@ -59,8 +59,8 @@ protected:
     }
 
     Bytes Pack(const std::string& description) const {
-        return gwpack::PackDocument<DS_SlideShow_Light>(Json::parse(description), "scene.json", folder_,
-                                                        kCommonModule);
+        return gwpack::PackDocument<DS_SlideShow_Light>(
+            Json::parse(description), {.fileLabel = "scene.json", .sceneFolder = folder_, .commonModule = kCommonModule});
     }
 
     std::string FailureOf(const std::string& description) const {

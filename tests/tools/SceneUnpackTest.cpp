@@ -91,7 +91,8 @@ protected:
     }
 
     Bytes Pack(const Json& description, const fs::path& folder) const {
-        return gwpack::PackDocument<DS_SlideShow_Light>(description, "scene.json", folder, kCommonModule);
+        return gwpack::PackDocument<DS_SlideShow_Light>(
+            description, {.fileLabel = "scene.json", .sceneFolder = folder, .commonModule = kCommonModule});
     }
 
     // A one-slide scene whose layer and flows show the given media files.
@@ -398,7 +399,8 @@ TEST(Inspect, TheDefaultSceneShowsExactlyTheFieldsItsDescriptionChanges) {
     const fs::path scenes = GW_SCENES_DIR;
     const Json description = gwpack::ParseSceneFile(scenes / "default.json");
     const Bytes document =
-        gwpack::PackDocument<DS_SlideShow_Light>(description, "default.json", scenes, kCommonModule);
+        gwpack::PackDocument<DS_SlideShow_Light>(
+            description, {.fileLabel = "default.json", .sceneFolder = scenes, .commonModule = kCommonModule});
     const gwpack::InspectReport report = gwpack::InspectDocumentBytes(document, "default.dds");
     ASSERT_TRUE(report.readable);
     EXPECT_EQ(report.problems, 0u) << report.text;
@@ -481,7 +483,8 @@ TEST(Inspect, MissingFilesAndPicturesThatDoNotDecodeAreProblemsWithTheirOffsets)
         "Document": {"Files": [{"Table": "Pictures", "Path": "media\\broken.png", "Stamp": 3,
                                 "File": "media/broken.png"}]}})");
     const Bytes document =
-        gwpack::PackDocument<DS_SlideShow_Light>(description, "scene.json", folder, kCommonModule);
+        gwpack::PackDocument<DS_SlideShow_Light>(
+            description, {.fileLabel = "scene.json", .sceneFolder = folder, .commonModule = kCommonModule});
     fs::remove_all(folder);
     const gwpack::InspectReport report = gwpack::InspectDocumentBytes(document, "problems.dds");
     ASSERT_TRUE(report.readable);

@@ -206,12 +206,11 @@ int wmain(int count, wchar_t** values) {
             return 0;
         }
         const gwpack::Json description = gwpack::ParseSceneFile(arguments.scene);
-        const fs::path folder = fs::absolute(arguments.scene).parent_path();
-        std::vector<std::string> pictureChanges;
-        const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(
-            description, gwpack::Utf8FromWide(arguments.scene.wstring()), folder, arguments.commonModule, nullptr,
-            nullptr, &pictureChanges);
-        for (const std::string& change : pictureChanges) Say(stdout, "gwpack: " + change);
+        gwpack::DocumentPacking packing{.fileLabel = gwpack::Utf8FromWide(arguments.scene.wstring()),
+                                        .sceneFolder = fs::absolute(arguments.scene).parent_path(),
+                                        .commonModule = arguments.commonModule};
+        const std::vector<uint8_t> document = gwpack::PackDocument<DS_SlideShow_Light>(description, packing);
+        for (const std::string& change : packing.pictureChanges) Say(stdout, "gwpack: " + change);
         if (EndsWithScr(arguments.output)) {
             gwpack::StampScreenSaver(arguments.player, arguments.output, document);
         } else {
