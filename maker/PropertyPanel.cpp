@@ -115,13 +115,15 @@ MemberLayout MembersOf(FieldKind kind, const Json& value, const ShownField& show
             add(root / 0, L"X");
             add(root / 1, L"Y");
             add(root / 2, L"Z");
-            layout.labelWidth = 14;
+            layout.labelWidth = 12;
+            layout.boxWidth = 56;
             break;
         case FieldKind::Sector:
             add(root / "Direction", L"Direction");
             add(root / "Spread", L"Spread");
             layout.perLine = 2;
-            layout.labelWidth = 56;
+            layout.labelWidth = 50;
+            layout.boxWidth = 56;
             break;
         case FieldKind::Rectangle:
             add(root / "Left", L"Left");
@@ -133,7 +135,8 @@ MemberLayout MembersOf(FieldKind kind, const Json& value, const ShownField& show
                 add(root / "ExtraY", shown.extraMembers[1]);
             }
             layout.perLine = 2;
-            layout.labelWidth = 56;
+            layout.labelWidth = 50;
+            layout.boxWidth = 56;
             break;
         case FieldKind::Quad:
             for (size_t corner = 0; corner < 4; ++corner) {
@@ -142,8 +145,8 @@ MemberLayout MembersOf(FieldKind kind, const Json& value, const ShownField& show
                 add(root / corner / 2, L"Z");
                 layout.captions.push_back(L"Corner " + std::to_wstring(corner + 1));
             }
-            layout.labelWidth = 12;
-            layout.boxWidth = 54;
+            layout.labelWidth = 10;
+            layout.boxWidth = 50;
             break;
         default: break;
     }
@@ -520,7 +523,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             const Json value = slot.value();
             const MemberLayout layout = MembersOf(slot.kind, value, row->shown);
             const int pitch = line + S(2);
-            const int captionWidth = layout.captions.empty() ? 0 : 54;
+            const int captionWidth = layout.captions.empty() ? 0 : 52;
             const int cell = layout.labelWidth + (layout.labelWidth ? 2 : 0) + layout.boxWidth + 6;
             int lines = 0;
             for (size_t leaf = 0; leaf < layout.members.size() && leaf < kButtonPart; ++leaf) {

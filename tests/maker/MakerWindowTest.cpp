@@ -140,10 +140,20 @@ std::wstring ControlText(HWND control) {
     return text;
 }
 
-// The first control of class `className` after the label that shows `label` in the panel.
+// The first control of class `className` after the label that shows `label` in the panel. A
+// section's field ("Top edge: At this edge") is shown under its section's heading by its own
+// words: the heading first, then the row.
 HWND ControlAfterLabel(HWND panel, const std::wstring& label, const std::wstring& className) {
-    for (HWND child = GetWindow(panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (e2e::WindowClassName(child) != L"Static" || e2e::WindowText(child) != label) continue;
+    const size_t colon = label.rfind(L": ");
+    HWND first = GetWindow(panel, GW_CHILD);
+    std::wstring rowLabel = label;
+    if (colon != std::wstring::npos) {
+        const std::wstring heading = label.substr(0, colon);
+        rowLabel = label.substr(colon + 2);
+        while (first && !(e2e::WindowClassName(first) == L"Static" && e2e::WindowText(first) == heading)) first = GetWindow(first, GW_HWNDNEXT);
+    }
+    for (HWND child = first; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (e2e::WindowClassName(child) != L"Static" || e2e::WindowText(child) != rowLabel) continue;
         for (HWND next = GetWindow(child, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
             if (_wcsicmp(e2e::WindowClassName(next).c_str(), className.c_str()) == 0) return next;
         }
@@ -842,6 +852,40 @@ TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
         HWND box = ControlAfterLabel(panel, Label(L"DS_FlowConstructor", "Orientation"), L"ComboBox");
         return box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(box, CB_GETITEMDATA, SendMessageW(box, CB_GETCURSEL, 0, 0), 0) == 7;
     }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
+}  // namespace
+
+namespace {
+
+// A flow's built-in picture (a resource of common_res.dll, as "Common 202") shows its thumbnail
+// in the panel, as a picture file does.
+TEST(MakerWindow, ABuiltInPictureShowsItsThumbnail) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("built-in-picture");
+    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    std::ofstream(folder / L"snow.json") << "{\"Slides\": [{\"Name\": \"Snow\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
+                                            " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Picture\": {\"Common\": 202}}]}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"snow.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND items = Child(main, maker::kItemsId);
+    HWND panel = Child(main, maker::kPanelId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    const std::wstring label = Label(L"DS_FlowConstructor", "Picture");
+    auto thumbnail = [&] {
+        HWND picture = ControlAfterLabel(panel, label, L"Static");
+        return picture ? SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) : 0;
+    };
+    // The layer's picture file has one; then the flow's built-in one.
+    SelectRow(items, 1);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, label, L"Edit")) == L"here.bmp" && thumbnail() != 0; }, limit));
+    SelectRow(items, 2);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, label, L"Edit")) == L"Common 202"; }, limit));
+    EXPECT_TRUE(WaitUntil([&] { return thumbnail() != 0; }, limit)) << "no thumbnail for Common 202";
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());

@@ -347,14 +347,17 @@ TEST(PanelRows, ABuiltInPictureShowsItsThumbnail) {
         if (auto image = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0))) shown = image;
     }
     ASSERT_TRUE(shown) << "no thumbnail for " << flow.Slot("Picture").value().dump();
-    // Not only the empty grey: the picture's own pixels are in it.
+    // The glow's shape, which is all in its transparency: bright in the middle, the grey behind
+    // it at the picture's corners (not a plain white square).
     BITMAP bitmap{};
     GetObjectW(shown, sizeof bitmap, &bitmap);
     ASSERT_TRUE(bitmap.bmBits);
     const auto* pixels = static_cast<const uint32_t*>(bitmap.bmBits);
-    size_t other = 0;
-    for (int i = 0; i < bitmap.bmWidth * bitmap.bmHeight; ++i) other += (pixels[i] & 0xFFFFFF) != 0x404040;
-    EXPECT_GT(other, 20u);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * bitmap.bmWidth + x] & 0xFFFFFF; };
+    const int side = std::min(bitmap.bmWidth, bitmap.bmHeight);  // the square picture, centred
+    const int left = (bitmap.bmWidth - side) / 2, top = (bitmap.bmHeight - side) / 2;
+    EXPECT_GT(at(bitmap.bmWidth / 2, bitmap.bmHeight / 2) & 0xFF, 0xC0u) << std::hex << at(bitmap.bmWidth / 2, bitmap.bmHeight / 2);
+    EXPECT_LT(at(left + 1, top + 1) & 0xFF, 0x60u) << std::hex << at(left + 1, top + 1);
 }
 
 }  // namespace
@@ -367,16 +370,25 @@ TEST(MakerDpi, ThePanelOfOneClassOfEveryFamilyIsPhotographed) {
         {L"effect", L"DS_WavesFX"},             {L"object3d", L"DS_ButterflyConstructor"}, {L"sound", L"DS_WAV_Constructor"},
         {L"slide", DS_SlideContainer::kClassName}, {L"layer", L"DS_2D_Light"},
     };
-    PanelHost host(1400);
+    // As tall as the screen allows; a long panel is photographed a page at a time.
+    PanelHost host(MulDiv(GetSystemMetrics(SM_CYSCREEN) - 40, 96, static_cast<int>(GetDpiForSystem())));
     maker::SceneModel model{CommonModule()};
     const std::wstring dpi = std::to_wstring(host.panel->Dpi());
+    HWND panel = host.panel->Window();
     for (const auto& [family, className] : families) {
         const Made made = Make(model, className);
         ShowItem(host, className, made);
-        RedrawWindow(host.window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump();
-        Sleep(200);
-        EXPECT_TRUE(e2e::Picture::OfClientArea(host.panel->Window())
-                        .SavePng(gwtest::ArtefactPath(L"maker-panel-" + std::wstring(family) + L"-" + dpi + L".png")));
+        SCROLLINFO scroll{sizeof scroll, SIF_ALL};
+        for (int page = 1; page <= 4; ++page) {
+            RedrawWindow(host.window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Pump();
+            Sleep(300);
+            Pump();
+            EXPECT_TRUE(e2e::Picture::OfClientArea(panel).SavePng(
+                gwtest::ArtefactPath(L"maker-panel-" + std::wstring(family) + L"-" + dpi + L"-" + std::to_wstring(page) + L".png")));
+            GetScrollInfo(panel, SB_VERT, &scroll);
+            if (scroll.nPos + static_cast<int>(scroll.nPage) > scroll.nMax) break;
+            SendMessageW(panel, WM_VSCROLL, SB_PAGEDOWN, 0);
+        }
     }
 }
