@@ -12,7 +12,7 @@ constexpr ChoiceWords kExpandMotion[] = {{0, "Even pace"}, {1, "Easing in and ou
 constexpr ChoiceWords kBendMotion[] = {{0, "Smooth"}, {1, "Restless"}};
 
 constexpr FieldWords kEffect[] = {
-    {"Speed", "Speed", U::None, "How fast the effect moves; what is normal depends on the effect (often 50).", {}, {}, "often 50 is normal"},
+    {"Speed", "Speed", U::None, "How fast the effect moves; what is normal depends on the effect (often 50).", {}, {}, "usually 50"},
     {"Technique", "Drawn over objects", U::None,
      "0: the effect changes the background picture only; any other value: also the objects drawn before it."},
     {"Mask", "Mask", U::None, "An optional picture: where it is red the picture stays as it is, elsewhere the effect shows."},

@@ -146,7 +146,7 @@ MemberLayout MembersOf(FieldKind kind, const Json& value, const ShownField& show
                 layout.captions.push_back(L"Corner " + std::to_wstring(corner + 1));
             }
             layout.labelWidth = 10;
-            layout.boxWidth = 50;
+            layout.boxWidth = 46;
             break;
         default: break;
     }
@@ -499,7 +499,8 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             break;
         case FieldKind::Picture:
         case FieldKind::Mask:
-            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, S(kThumbWidth), S(kThumbHeight), -1);
+            // Framed, so that a field without a picture shows where one would be.
+            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE | SS_SUNKEN, x, y, S(kThumbWidth), S(kThumbHeight), -1);
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + S(86), y, S(154), line, id));
             row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + S(86), y + line + S(2), S(80), line,
                                     id + kButtonPart);
@@ -523,7 +524,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             const Json value = slot.value();
             const MemberLayout layout = MembersOf(slot.kind, value, row->shown);
             const int pitch = line + S(2);
-            const int captionWidth = layout.captions.empty() ? 0 : 52;
+            const int captionWidth = layout.captions.empty() ? 0 : 58;
             const int cell = layout.labelWidth + (layout.labelWidth ? 2 : 0) + layout.boxWidth + 6;
             int lines = 0;
             for (size_t leaf = 0; leaf < layout.members.size() && leaf < kButtonPart; ++leaf) {
