@@ -500,7 +500,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
         case FieldKind::Picture:
         case FieldKind::Mask:
             // Framed, so that a field without a picture shows where one would be.
-            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE | SS_SUNKEN, x, y, S(kThumbWidth), S(kThumbHeight), -1);
+            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE | WS_BORDER, x, y, S(kThumbWidth), S(kThumbHeight), -1);
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + S(86), y, S(154), line, id));
             row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + S(86), y + line + S(2), S(80), line,
                                     id + kButtonPart);
@@ -548,10 +548,13 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
                 AddSpin(edit, -1);
             }
             const std::wstring unit = FieldHint(slot, describedClass_);
-            if (!unit.empty()) {
+            if (!unit.empty() && layout.captions.empty()) {
                 const int perLine = std::min<int>(layout.perLine, static_cast<int>(row->leaves.size()));
                 row->info = MakeChild(WC_STATICW, unit, SS_LEFT | SS_ENDELLIPSIS, x + S(captionWidth + perLine * cell), y + textTop, S(90),
                                       text, -1);
+            } else if (!unit.empty()) {
+                // Captioned rows fill the width: the unit goes under the row's label.
+                row->info = MakeChild(WC_STATICW, L"in " + unit, SS_LEFT | SS_ENDELLIPSIS, S(kMargin), y + pitch + textTop, labelWidth_, text, -1);
             }
             height = (lines + 1) * pitch + S(2);
             break;
