@@ -37,7 +37,7 @@ constexpr FieldWords kPatternBrush[] = {
 constexpr const char* kShift[] = {"Shift X", "Shift Y"};
 
 constexpr FieldWords kBackgroundCopy[] = {
-    {"Rectangle", "Copy", U::Pixels, "The part of the picture to copy, and how far to shift the copy.", {}, kShift},
+    {"Rectangle", "Copy", U::Pixels, "The part of the picture to copy, and how far to shift the copy (a description's last two values).", {}, kShift},
     {"VerticalWrap", "Wrap top to bottom", U::None, "Any value but 0: what is shifted out at one side comes in at the other, top to bottom."},
     {"HorizontalWrap", "Wrap left to right", U::None, "Any value but 0: what is shifted out at one side comes in at the other, left to right."},
 };

@@ -24,7 +24,7 @@ constexpr FieldWords kButterfly[] = {
 constexpr const char* kCentre[] = {"Centre X", "Centre Y"};
 
 constexpr FieldWords kClock[] = {
-    {"ClockRectangle", "Clock place", U::Pixels, "The square the clock stands in, and its centre.", {}, kCentre},
+    {"ClockRectangle", "Clock place", U::Pixels, "The square the clock stands in, and its centre (a description's last two values).", {}, kCentre},
     {"HandPicture", "Hands picture", U::None, "The picture painted on the clock's hands."},
 };
 

@@ -47,7 +47,7 @@ constexpr FieldWords kGodRay[] = {
 constexpr const char* kCentre[] = {"Centre X", "Centre Y"};
 
 constexpr FieldWords kStatObj[] = {
-    {"Placement", "Placement", U::Pixels, "Where the picture stands: its bounding box, and its centre.", {}, kCentre},
+    {"Placement", "Placement", U::Pixels, "Where the picture stands: its bounding box, and its centre (a description's last two values).", {}, kCentre},
     {"Rotation", "Rotation", U::Degrees, "How far the picture is turned."},
 };
 
