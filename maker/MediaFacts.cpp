@@ -94,11 +94,12 @@ HBITMAP MakeThumbnail(const std::vector<uint8_t>& picture, int width, int height
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) return bitmap;
     auto* pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0x00404040u);
+    std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0xFF404040u);
     const UINT left = (static_cast<UINT>(width) - fitWidth) / 2;
     const UINT top = (static_cast<UINT>(height) - fitHeight) / 2;
-    // Laid over the grey by its transparency: a sprite's picture is often one colour (a white
-    // glow, a flake) whose shape is all in its alpha, and would show as a plain square without it.
+    // Laid over the grey by its transparency, and opaque: a sprite's picture is often one colour
+    // (a white glow, a flake) whose shape is all in its alpha, and a static control of the common
+    // controls 6 blends a bitmap that has alpha over the window, where a white glow vanishes.
     for (UINT y = 0; y < fitHeight; ++y) {
         uint32_t* out = pixels + static_cast<size_t>(top + y) * width + left;
         const uint32_t* in = fitted.data() + static_cast<size_t>(y) * fitWidth;
@@ -110,7 +111,7 @@ HBITMAP MakeThumbnail(const std::vector<uint8_t>& picture, int width, int height
                 const uint32_t channel = ((p >> shift) & 0xFF) + (0x40 * clear + 127) / 255;
                 mixed |= std::min<uint32_t>(channel, 255) << shift;
             }
-            out[x] = mixed;
+            out[x] = 0xFF000000u | mixed;
         }
     }
     return bitmap;

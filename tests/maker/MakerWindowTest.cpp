@@ -886,6 +886,30 @@ TEST(MakerWindow, ABuiltInPictureShowsItsThumbnail) {
     SelectRow(items, 2);
     EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, label, L"Edit")) == L"Common 202"; }, limit));
     EXPECT_TRUE(WaitUntil([&] { return thumbnail() != 0; }, limit)) << "no thumbnail for Common 202";
+    // As the window shows it, scrolled into view: the glow and the grey behind it, not the
+    // panel's white (the glow is white, its shape all in its transparency).
+    HWND picture = ControlAfterLabel(panel, label, L"Static");
+    RECT shown{}, visible{};
+    for (int line = 0; line < 200; ++line) {
+        GetWindowRect(picture, &shown);
+        GetWindowRect(panel, &visible);
+        if (shown.top >= visible.top && shown.bottom <= visible.bottom) break;
+        SendMessageW(panel, WM_VSCROLL, shown.top < visible.top ? SB_LINEUP : SB_LINEDOWN, 0);
+    }
+    WaitUntil([] { return false; }, 800);
+    const Picture seen = OfWindow(picture);
+    size_t dark = 0, bright = 0;
+    for (int y = 0; y < seen.Height(); ++y) {
+        for (int x = 0; x < seen.Width(); ++x) {
+            const uint32_t p = seen.Pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            dark += r < 0x80 && g < 0x80 && b < 0x80;
+            bright += r > 0xC0 && g > 0xC0 && b > 0xC0;
+        }
+    }
+    EXPECT_GT(dark, static_cast<size_t>(seen.Width() * seen.Height() / 4)) << "the thumbnail is not seen";
+    EXPECT_GT(bright, 4u) << "the glow is not seen";
+    seen.SavePng(gwtest::ArtefactPath(L"maker-window-built-in-thumbnail.png"));
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());

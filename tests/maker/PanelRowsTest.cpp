@@ -358,6 +358,11 @@ TEST(PanelRows, ABuiltInPictureShowsItsThumbnail) {
     const int left = (bitmap.bmWidth - side) / 2, top = (bitmap.bmHeight - side) / 2;
     EXPECT_GT(at(bitmap.bmWidth / 2, bitmap.bmHeight / 2) & 0xFF, 0xC0u) << std::hex << at(bitmap.bmWidth / 2, bitmap.bmHeight / 2);
     EXPECT_LT(at(left + 1, top + 1) & 0xFF, 0x60u) << std::hex << at(left + 1, top + 1);
+    // Opaque throughout: the editor's static controls would blend a bitmap with alpha over the
+    // white panel, and a white glow would vanish.
+    size_t seeThrough = 0;
+    for (int i = 0; i < bitmap.bmWidth * bitmap.bmHeight; ++i) seeThrough += (pixels[i] >> 24) != 0xFF;
+    EXPECT_EQ(seeThrough, 0u);
 }
 
 }  // namespace
