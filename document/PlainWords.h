@@ -51,6 +51,12 @@ struct FieldWords {
     // For a number that selects one of a few behaviours: every value it is meant to take, in the
     // order the editor offers them. Empty for the rest.
     std::span<const ChoiceWords> choices = {};
+    // For a rectangle: what its fifth and sixth values mean for this field ("Centre X",
+    // "Centre Y"). Empty where the field does not use them: they are kept but not shown.
+    std::span<const char* const> extraMembers = {};
+    // For a number without a unit: what its values mean, in a few words ("50 is normal"), shown
+    // beside it where a unit would be.
+    const char* scale = nullptr;
 };
 
 // A place on the picture made of one or more of a class's fields, which the editor lets people

@@ -12,14 +12,14 @@ constexpr ChoiceWords kExpandMotion[] = {{0, "Even pace"}, {1, "Easing in and ou
 constexpr ChoiceWords kBendMotion[] = {{0, "Smooth"}, {1, "Restless"}};
 
 constexpr FieldWords kEffect[] = {
-    {"Speed", "Speed", U::None, "How fast the effect moves; what is normal depends on the effect (often 50)."},
+    {"Speed", "Speed", U::None, "How fast the effect moves; what is normal depends on the effect (often 50).", {}, {}, "usually 50"},
     {"Technique", "Drawn over objects", U::None,
      "0: the effect changes the background picture only; any other value: also the objects drawn before it."},
     {"Mask", "Mask", U::None, "An optional picture: where it is red the picture stays as it is, elsewhere the effect shows."},
     {"MaskName", "Mask name", U::None, "The mask picture's name, kept with the effect."},
     {"MaskFlag", "Mask mark", U::None, "Kept with the effect for other programs; it changes nothing you see."},
     {"Effect", "Effect file", U::None, "The effect file that draws the effect."},
-    {"Scale", "Scale", U::None, "How large the effect's pattern is drawn: 50 is normal, higher values zoom in."},
+    {"Scale", "Scale", U::None, "How large the effect's pattern is drawn: 50 is normal, higher values zoom in.", {}, {}, "50 is normal"},
     {"Region", "Region", U::Pixels, "The four corners of the part of the picture the effect covers, where it uses one."},
     {"Reserved", "Spare value", U::None, "Kept with the effect for other programs; it changes nothing you see."},
 };
@@ -34,8 +34,10 @@ constexpr FieldWords kPatternBrush[] = {
     {"OffsetY", "Shift up or down", U::Percent, "Moves the tiles up or down, in hundredths of a tile."},
 };
 
+constexpr const char* kShift[] = {"Shift X", "Shift Y"};
+
 constexpr FieldWords kBackgroundCopy[] = {
-    {"Rectangle", "Copy", U::Pixels, "The part of the picture to copy, and (last two values) how far to shift the copy."},
+    {"Rectangle", "Copy", U::Pixels, "The part of the picture to copy, and how far to shift the copy (a description's last two values).", {}, kShift},
     {"VerticalWrap", "Wrap top to bottom", U::None, "Any value but 0: what is shifted out at one side comes in at the other, top to bottom."},
     {"HorizontalWrap", "Wrap left to right", U::None, "Any value but 0: what is shifted out at one side comes in at the other, left to right."},
 };
@@ -126,7 +128,7 @@ constexpr FieldWords kFire[] = {
     {"Unused", "Spare value", U::None, "Kept with the effect for other programs; it changes nothing you see."},
     {"Pattern", "Flame shape", U::None, "The picture that shapes the flames."},
     {"Noise", "Flicker picture", U::None, "The picture that makes the flames flicker."},
-    {"Density", "Density", U::None, "How thick the flames are: 100 is normal."},
+    {"Density", "Density", U::None, "How thick the flames are: 100 is normal.", {}, {}, "100 is normal"},
     {"Brightness", "Brightness", U::None, "How bright the flames are."},
     {"Tiling", "Flame width", U::Percent, "How wide each flame is: 100 is one flame pattern across the region, 50 two."},
 };

@@ -38,7 +38,7 @@ constexpr FieldWords kFlame[] = {
     {"FlameHeight", "Flames lower", U::None, "Moves the bottom of the flames down, by half a percent of the picture's height each."},
     {"HeatBump", "Shimmer pattern", U::None, "The picture that shapes the heat shimmer."},
     {"HeatEffect", "Shimmer effect", U::None, "The effect file that draws the heat shimmer."},
-    {"HeatSpeed", "Shimmer speed", U::None, "How fast the shimmer moves: 50 is normal."},
+    {"HeatSpeed", "Shimmer speed", U::None, "How fast the shimmer moves: 50 is normal.", {}, {}, "50 is normal"},
     {"HeatStrength", "Shimmer strength", U::None, "How strongly the shimmer bends the picture."},
     {"HeatBumpScale", "Shimmer size", U::None, "The size of the shimmer's ripples."},
     {"Fire", "Fire", U::None, "The colours, pictures and speed of the flames."},
@@ -49,7 +49,7 @@ constexpr FieldWords kGlassBall[] = {
     {"Shading2", "Shading 2", U::None, "The second picture laid over the ball to round it."},
     {"Highlight", "Highlight", U::None, "The picture of the shine on the glass."},
     {"OuterPicture", "Outside picture", U::None, "The picture around the ball when the outside shows a picture."},
-    {"MotionSpeed", "Motion speed", U::None, "How fast the scene in the ball moves: 0 is normal, 50 twice as fast."},
+    {"MotionSpeed", "Motion speed", U::None, "How fast the scene in the ball moves: 0 is normal, 50 twice as fast.", {}, {}, "0 is normal"},
     {"BallOffset", "Ball offset", U::Pixels, "Moves the ball away from the middle of the screen."},
     {"BallSize", "Ball size", U::Percent, "The size of the ball."},
     {"LensDepth", "Lens strength", U::Percent, "How strongly the glass bends the picture inside it."},
@@ -63,7 +63,7 @@ constexpr FieldWords kGlassBall[] = {
 };
 
 constexpr FieldWords kWaterRings[] = {
-    {"WaveSpeed", "Wave speed", U::None, "How fast the rings spread: 0 is normal, 50 twice as fast."},
+    {"WaveSpeed", "Wave speed", U::None, "How fast the rings spread: 0 is normal, 50 twice as fast.", {}, {}, "0 is normal"},
     {"GridAspect", "Grid shape", U::None, "Stretches the water's grid across the picture."},
     {"GridDensity", "Grid detail", U::None, "How fine the water's grid is: higher values give smoother rings but cost speed."},
     {"DropStrength", "Drop strength", U::None, "How deep each drop pushes the water."},
@@ -77,7 +77,7 @@ constexpr FieldWords kWaterRings[] = {
 
 constexpr FieldWords kLake[] = {
     {"BumpTiling", "Ripple size", U::None, "How often the ripple pattern repeats across the lake: 100 once; higher values give finer ripples."},
-    {"RippleSpeed", "Ripple speed", U::None, "How fast the ripples move: 50 is normal."},
+    {"RippleSpeed", "Ripple speed", U::None, "How fast the ripples move: 50 is normal.", {}, {}, "50 is normal"},
     {"Horizon", "Lake height", U::None, "Where the shore line lies: 0 halfway down the picture, higher values lower."},
     {"GradientStrength", "Gradient strength", U::None, "Kept with the layer for other programs; it changes nothing you see."},
     {"TintOpacity", "Tint strength", U::None, "How strongly the water is tinted with the tint colour near the shore."},

@@ -74,7 +74,7 @@ HBITMAP MakeThumbnail(const std::vector<uint8_t>& picture, int width, int height
     if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
         FAILED(scaler->Initialize(frame.Get(), fitWidth, fitHeight, WICBitmapInterpolationModeFant)) ||
         FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+        FAILED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom))) {
         return nullptr;
     }
@@ -94,12 +94,25 @@ HBITMAP MakeThumbnail(const std::vector<uint8_t>& picture, int width, int height
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) return bitmap;
     auto* pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0x00404040u);
+    std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0xFF404040u);
     const UINT left = (static_cast<UINT>(width) - fitWidth) / 2;
     const UINT top = (static_cast<UINT>(height) - fitHeight) / 2;
+    // Laid over the grey by its transparency, and opaque: a sprite's picture is often one colour
+    // (a white glow, a flake) whose shape is all in its alpha, and a static control of the common
+    // controls 6 blends a bitmap that has alpha over the window, where a white glow vanishes.
     for (UINT y = 0; y < fitHeight; ++y) {
-        std::memcpy(pixels + static_cast<size_t>(top + y) * width + left, fitted.data() + static_cast<size_t>(y) * fitWidth,
-                    fitWidth * 4);
+        uint32_t* out = pixels + static_cast<size_t>(top + y) * width + left;
+        const uint32_t* in = fitted.data() + static_cast<size_t>(y) * fitWidth;
+        for (UINT x = 0; x < fitWidth; ++x) {
+            const uint32_t p = in[x];
+            const uint32_t clear = 255 - (p >> 24);
+            uint32_t mixed = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t channel = ((p >> shift) & 0xFF) + (0x40 * clear + 127) / 255;
+                mixed |= std::min<uint32_t>(channel, 255) << shift;
+            }
+            out[x] = 0xFF000000u | mixed;
+        }
     }
     return bitmap;
 }

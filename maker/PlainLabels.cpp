@@ -56,6 +56,8 @@ ShownField ShownFieldOf(const gwpack::FieldSlot& slot, const std::string& descri
         shown.help = Wide(words->help);
         shown.stored = words->unit;
         shown.unit = Wide(gw::DisplayUnitName(words->unit));
+        shown.scale = Wide(words->scale);
+        for (const char* member : words->extraMembers) shown.extraMembers.push_back(Wide(member));
     }
     return shown;
 }

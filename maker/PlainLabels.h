@@ -4,6 +4,7 @@
 // unit a person reads and types instead of the stored one.
 
 #include <string>
+#include <vector>
 
 #include "document/DisplayUnits.h"
 #include "tools/FieldSlots.h"
@@ -14,6 +15,9 @@ struct ShownField {
     std::wstring label;  // "Fade in"; inside a member section "Times: Fade in"
     std::wstring unit;   // "seconds", empty where the value says it itself
     std::wstring help;   // one sentence, empty when no table has words for the field
+    std::wstring scale;  // for a number without a unit, what its values mean ("50 is normal")
+    // A rectangle's fifth and sixth values as the field means them; empty when it does not.
+    std::vector<std::wstring> extraMembers;
     gw::Unit stored = gw::Unit::None;
 };
 

@@ -32,7 +32,9 @@ constexpr int kClassChoiceId = 1990;
 constexpr int kThumbWidth = 80;
 constexpr int kThumbHeight = 45;
 // Widths and gaps in design units; heights follow the font's.
-constexpr int kLabelWidth = 156;
+constexpr int kLabelMin = 100;
+constexpr int kLabelMax = 170;
+constexpr int kLabelGap = 6;
 constexpr int kMargin = 8;
 
 std::wstring Wide(const std::string& text) {
@@ -74,8 +76,9 @@ std::optional<Json> NumberFrom(const std::wstring& typed) {
     return std::nullopt;
 }
 
-// The leaves of a compound value (a point, a rectangle, four corners), in order, with the name
-// each is shown with.
+using Members = std::vector<std::pair<Json::json_pointer, std::wstring>>;
+
+// The leaves of a value of unknown shape, in the order its form lists them, named by its keys.
 void CollectLeaves(const Json& value, const std::string& label, std::vector<std::pair<Json::json_pointer, std::string>>& leaves,
                    Json::json_pointer at = Json::json_pointer()) {
     if (value.is_array()) {
@@ -85,6 +88,77 @@ void CollectLeaves(const Json& value, const std::string& label, std::vector<std:
     } else {
         leaves.emplace_back(at, label);
     }
+}
+
+// How a compound value's members are laid out: in rows of `perLine`, each box with its label
+// before it, a row optionally led by a caption ("Corner 1").
+struct MemberLayout {
+    Members members;
+    int perLine = 3;
+    int labelWidth = 0;  // design units
+    int boxWidth = 60;
+    std::vector<std::wstring> captions;  // one per row, or none
+};
+
+// The members of a compound value in the order a person reads them (left, top, right, bottom;
+// x, y, z), with plain names; only those the value holds. A rectangle's fifth and sixth values
+// are shown only where the field gives them a meaning.
+MemberLayout MembersOf(FieldKind kind, const Json& value, const ShownField& shown) {
+    MemberLayout layout;
+    auto add = [&](Json::json_pointer at, const std::wstring& label) {
+        if (value.contains(at)) layout.members.emplace_back(std::move(at), label);
+    };
+    const Json::json_pointer root;
+    switch (kind) {
+        case FieldKind::Point:
+        case FieldKind::Vector:
+            add(root / 0, L"X");
+            add(root / 1, L"Y");
+            add(root / 2, L"Z");
+            layout.labelWidth = 12;
+            layout.boxWidth = 56;
+            break;
+        case FieldKind::Sector:
+            add(root / "Direction", L"Direction");
+            add(root / "Spread", L"Spread");
+            layout.perLine = 2;
+            layout.labelWidth = 50;
+            layout.boxWidth = 56;
+            break;
+        case FieldKind::Rectangle:
+            add(root / "Left", L"Left");
+            add(root / "Top", L"Top");
+            add(root / "Right", L"Right");
+            add(root / "Bottom", L"Bottom");
+            if (shown.extraMembers.size() == 2) {
+                add(root / "ExtraX", shown.extraMembers[0]);
+                add(root / "ExtraY", shown.extraMembers[1]);
+            }
+            layout.perLine = 2;
+            layout.labelWidth = 50;
+            layout.boxWidth = 56;
+            break;
+        case FieldKind::Quad:
+            for (size_t corner = 0; corner < 4; ++corner) {
+                add(root / corner / 0, L"X");
+                add(root / corner / 1, L"Y");
+                add(root / corner / 2, L"Z");
+                layout.captions.push_back(L"Corner " + std::to_wstring(corner + 1));
+            }
+            layout.labelWidth = 10;
+            layout.boxWidth = 46;
+            break;
+        default: break;
+    }
+    if (layout.members.empty() || (kind == FieldKind::Quad && layout.members.size() != 12)) {
+        // A form this panel does not know: every leaf under the name its form gives it.
+        layout = MemberLayout{};
+        std::vector<std::pair<Json::json_pointer, std::string>> leaves;
+        CollectLeaves(value, "", leaves);
+        for (auto& [at, name] : leaves) layout.members.emplace_back(at, Wide(name));
+        layout.labelWidth = 56;
+    }
+    return layout;
 }
 
 bool IsCompound(FieldKind kind) {
@@ -164,13 +238,17 @@ std::wstring FieldHint(const FieldSlot& slot, const std::string& describedClass)
                 low = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.low)));
                 high = Wide(gw::FormatForDisplay(shown.stored, static_cast<double>(slot.high)));
             }
-            // A range that is only the stored type's says nothing a person needs.
-            const bool typeRange = (slot.low <= -2147483647LL && slot.high >= 2147483647LL) || (slot.low == 0 && slot.high >= 4294967295LL);
-            if (typeRange) return shown.unit;
-            return (shown.unit.empty() ? L"" : shown.unit + L" ") + L"(" + low + L" to " + high + L")";
+            // A range that is only the stored type's (a byte's 0 to 255 as much as a long's) says
+            // nothing a person needs: the unit or what the values mean does.
+            const bool typeRange = (slot.low == 0 && (slot.high == 255 || slot.high == 65535 || slot.high >= 4294967295LL)) ||
+                                   (slot.low == -128 && slot.high == 127) || (slot.low == -32768 && slot.high == 32767) ||
+                                   (slot.low <= -2147483647LL && slot.high >= 2147483647LL);
+            const std::wstring meaning = shown.unit.empty() ? shown.scale : shown.unit;
+            if (typeRange) return meaning;
+            return (meaning.empty() ? L"" : meaning + L" ") + L"(" + low + L" to " + high + L")";
         }
         case FieldKind::Duration: return L"seconds";
-        default: return shown.unit;
+        default: return shown.unit.empty() ? shown.scale : shown.unit;
     }
 }
 
@@ -186,8 +264,9 @@ struct PropertyPanel::Row {
     std::span<const gw::ChoiceWords> choices;
     HWND choice = nullptr;  // the drop-down of a field with named values
     Json shape;      // a compound value as last shown
-    std::vector<std::pair<Json::json_pointer, std::string>> leaves;
+    Members leaves;  // the members of a compound value that have a box, in the boxes' order
     std::vector<HWND> edits;
+    double step = 1;  // what one click of a number's up-down adds, in the unit shown
     HWND button = nullptr;
     HWND check = nullptr;
     HWND swatch = nullptr;
@@ -261,6 +340,8 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     Clear();
     media_ = media;
     describedClass_ = className;
+    group_.clear();
+    labelWidth_ = LabelColumn(slots);
     RECT client{};
     GetClientRect(window_, &client);
     contentHeight_ = S(kMargin);
@@ -270,9 +351,9 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->BoldFont()), FALSE);
     contentHeight_ += headingHeight + S(4);
     if (!classChoices.empty()) {
-        MakeChild(WC_STATICW, L"Kind", SS_LEFT, S(kMargin), contentHeight_ + (LineHeight() - TextHeight()) / 2, S(kLabelWidth - 4),
+        MakeChild(WC_STATICW, L"Kind", SS_LEFT, S(kMargin), contentHeight_ + (LineHeight() - TextHeight()) / 2, labelWidth_,
                   TextHeight(), -1);
-        classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, S(kMargin + kLabelWidth),
+        classChoice_ = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, S(kMargin + kLabelGap) + labelWidth_,
                                  contentHeight_, S(220), S(300), kClassChoiceId);
         // Shown in plain words, in the order given: the item data is the index of the stored name.
         classNames_ = classChoices;
@@ -292,21 +373,82 @@ void PropertyPanel::Show(const std::wstring& title, const std::string& className
     showing_ = false;
 }
 
+namespace {
+
+// A section's rows are put under a heading with the section's words ("Bottom edge"), each row
+// named by its own ("Pause at least"): the full label reads "Bottom edge: Pause at least".
+std::pair<std::wstring, std::wstring> GroupAndLabel(const std::wstring& label) {
+    const size_t colon = label.rfind(L": ");
+    if (colon == std::wstring::npos) return {L"", label};
+    return {label.substr(0, colon), label.substr(colon + 2)};
+}
+
+// What one click of a number's up-down adds, in the unit the box shows: a tenth of a second for
+// times, one for whole numbers and for pixels, degrees and percent, a tenth for small fractions.
+double StepOf(FieldKind kind, gw::Unit unit, const Json& value) {
+    if (kind == FieldKind::Duration || unit == gw::Unit::Hundredths || unit == gw::Unit::Milliseconds ||
+        unit == gw::Unit::FloatSeconds) {
+        return 0.1;
+    }
+    if (kind == FieldKind::Integer) return 1;
+    switch (unit) {
+        case gw::Unit::Pixels:
+        case gw::Unit::Degrees:
+        case gw::Unit::Percent:
+        case gw::Unit::PixelsPerSecond:
+        case gw::Unit::Seconds: return 1;
+        case gw::Unit::PerSecond: return 0.1;
+        default: return value.is_number() && std::abs(value.get<double>()) > 10 ? 1 : 0.1;
+    }
+}
+
+}  // namespace
+
+int PropertyPanel::LabelColumn(const std::vector<FieldSlot>& slots) const {
+    HDC dc = GetDC(window_);
+    HGDIOBJ old = SelectObject(dc, metrics_->MessageFont());
+    int widest = 0;
+    for (const FieldSlot& slot : slots) {
+        const std::wstring label = GroupAndLabel(ShownFieldOf(slot, describedClass_).label).second;
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size)) widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+    return std::clamp(widest + S(2), S(kLabelMin), S(kLabelMax));
+}
+
+void PropertyPanel::AddGroupHeading(const std::wstring& group) {
+    contentHeight_ += S(4);
+    HWND heading = MakeChild(WC_STATICW, group, SS_LEFT | SS_ENDELLIPSIS, S(kMargin), contentHeight_, S(300), TextHeight(), -1);
+    SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(metrics_->BoldFont()), FALSE);
+    contentHeight_ += TextHeight() + S(4);
+}
+
+void PropertyPanel::AddSpin(HWND edit, int id) {
+    HWND spin = MakeChild(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, id);
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
+}
+
 void PropertyPanel::AddRow(const FieldSlot& slot) {
     const size_t index = rows_.size();
     auto row = std::make_unique<Row>();
     row->slot = slot;
     const int id = kRowBase + static_cast<int>(index) * kPartsPerRow;
+    row->shown = ShownFieldOf(slot, describedClass_);
+    const auto [group, shortLabel] = GroupAndLabel(row->shown.label);
+    if (group != group_ && !group.empty()) AddGroupHeading(group);
+    group_ = group;
     // Every box is one line of the font high; a label or a hint sits in the middle of its line.
-    const int x = S(kMargin + kLabelWidth);
+    const int x = S(kMargin + kLabelGap) + labelWidth_;
     const int y = contentHeight_;
     const int line = LineHeight();
     const int text = TextHeight();
     const int textTop = (line - text) / 2;
     int height = RowPitch();
-    row->shown = ShownFieldOf(slot, describedClass_);
-    row->label = MakeChild(WC_STATICW, row->shown.label, SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, S(kMargin), y + textTop, S(kLabelWidth - 6),
-                           text, -1);
+    row->label = MakeChild(WC_STATICW, shortLabel, SS_LEFT | SS_ENDELLIPSIS | SS_NOTIFY, S(kMargin), y + textTop, labelWidth_, text, -1);
+    row->step = StepOf(slot.kind, row->shown.stored, slot.value());
     row->choices = FieldChoices(describedClass_, slot);
     if (!row->choices.empty()) {
         row->choice = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, S(240), S(200), id);
@@ -324,19 +466,23 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
         case FieldKind::Integer: {
             HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(100), line, id);
             row->edits.push_back(edit);
-            HWND spin = MakeChild(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, id + kSpinPart);
-            SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
-            SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
+            // A colour typed as #RRGGBB has no next value to step to.
+            if (row->shown.stored != gw::Unit::Colour) AddSpin(edit, id + kSpinPart);
             row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + S(106), y + textTop, S(170),
                                   text, -1);
             break;
         }
         case FieldKind::Number:
-        case FieldKind::Duration:
-        case FieldKind::Character:
-            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(110), line, id));
-            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + S(116), y + textTop, S(150),
+        case FieldKind::Duration: {
+            HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(100), line, id);
+            row->edits.push_back(edit);
+            AddSpin(edit, id + kSpinPart);
+            row->info = MakeChild(WC_STATICW, FieldHint(slot, describedClass_), SS_LEFT | SS_ENDELLIPSIS, x + S(106), y + textTop, S(170),
                                   text, -1);
+            break;
+        }
+        case FieldKind::Character:
+            row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(100), line, id));
             break;
         case FieldKind::Text:
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(240), line, id));
@@ -353,7 +499,8 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             break;
         case FieldKind::Picture:
         case FieldKind::Mask:
-            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE, x, y, S(kThumbWidth), S(kThumbHeight), -1);
+            // Framed, so that a field without a picture shows where one would be.
+            row->picture = MakeChild(WC_STATICW, L"", SS_BITMAP | SS_CENTERIMAGE | WS_BORDER, x, y, S(kThumbWidth), S(kThumbHeight), -1);
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x + S(86), y, S(154), line, id));
             row->button = MakeChild(WC_BUTTONW, L"Browse...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, x + S(86), y + line + S(2), S(80), line,
                                     id + kButtonPart);
@@ -372,24 +519,42 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             }
             break;
         default: {
-            // Compound values: one number box per value, in rows of up to three, each named when
-            // the value names its parts.
+            // Compound values: one number box per member with an up-down, named and ordered as a
+            // person reads them, in rows (a quad's led by its corner), the unit after the first.
             const Json value = slot.value();
-            CollectLeaves(value, "", row->leaves);
-            const int perLine = slot.kind == FieldKind::Rectangle ? 2 : 3;
+            const MemberLayout layout = MembersOf(slot.kind, value, row->shown);
             const int pitch = line + S(2);
+            const int captionWidth = layout.captions.empty() ? 0 : 58;
+            const int cell = layout.labelWidth + (layout.labelWidth ? 2 : 0) + layout.boxWidth + 6;
             int lines = 0;
-            for (size_t leaf = 0; leaf < row->leaves.size() && leaf < kButtonPart; ++leaf) {
-                const int column = static_cast<int>(leaf) % perLine;
-                lines = static_cast<int>(leaf) / perLine;
-                const int left = x + S(column * (slot.kind == FieldKind::Rectangle ? 120 : 80));
-                int editLeft = left;
-                if (!row->leaves[leaf].second.empty()) {
-                    MakeChild(WC_STATICW, Wide(row->leaves[leaf].second), SS_LEFT, left, y + lines * pitch + textTop, S(56), text, -1);
-                    editLeft = left + S(58);
+            for (size_t leaf = 0; leaf < layout.members.size() && leaf < kButtonPart; ++leaf) {
+                const int column = static_cast<int>(leaf) % layout.perLine;
+                lines = static_cast<int>(leaf) / layout.perLine;
+                const int top = y + lines * pitch;
+                if (column == 0 && static_cast<size_t>(lines) < layout.captions.size()) {
+                    MakeChild(WC_STATICW, layout.captions[lines], SS_LEFT, x, top + textTop, S(captionWidth - 2), text, -1);
                 }
-                row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, editLeft, y + lines * pitch,
-                                               S(slot.kind == FieldKind::Rectangle ? 56 : 74), line, id + static_cast<int>(leaf)));
+                const int left = x + S(captionWidth + column * cell);
+                int editLeft = left;
+                const std::wstring& name = layout.members[leaf].second;
+                if (!name.empty()) {
+                    MakeChild(WC_STATICW, name, SS_LEFT | SS_ENDELLIPSIS, left, top + textTop, S(layout.labelWidth), text, -1);
+                    editLeft = left + S(layout.labelWidth + 2);
+                }
+                HWND edit = MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, editLeft, top, S(layout.boxWidth), line,
+                                      id + static_cast<int>(leaf));
+                row->edits.push_back(edit);
+                row->leaves.push_back(layout.members[leaf]);
+                AddSpin(edit, -1);
+            }
+            const std::wstring unit = FieldHint(slot, describedClass_);
+            if (!unit.empty() && layout.captions.empty()) {
+                const int perLine = std::min<int>(layout.perLine, static_cast<int>(row->leaves.size()));
+                row->info = MakeChild(WC_STATICW, unit, SS_LEFT | SS_ENDELLIPSIS, x + S(captionWidth + perLine * cell), y + textTop, S(90),
+                                      text, -1);
+            } else if (!unit.empty()) {
+                // Captioned rows fill the width: the unit goes under the row's label.
+                row->info = MakeChild(WC_STATICW, L"in " + unit, SS_LEFT | SS_ENDELLIPSIS, S(kMargin), y + pitch + textTop, labelWidth_, text, -1);
             }
             height = (lines + 1) * pitch + S(2);
             break;
@@ -576,6 +741,45 @@ void PropertyPanel::CommitRow(size_t index) {
     }
     if (!value || *value == current) return;
     commit_(row.slot.name, *value);
+}
+
+// One click of an up-down: the box's value moves by the row's step, within what the field
+// stores, and is handed on as if typed.
+void PropertyPanel::StepRow(HWND edit, int delta) {
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        Row& row = *rows_[index];
+        const auto box = std::find(row.edits.begin(), row.edits.end(), edit);
+        if (box == row.edits.end()) continue;
+        const size_t member = static_cast<size_t>(box - row.edits.begin());
+        const auto typed = NumberFrom(TextOf(edit));
+        double shown = typed ? typed->get<double>() : 0.0;
+        std::wstring text;
+        if (IsCompound(row.slot.kind)) {
+            // Members step by one of their unit; a whole-number member stays whole.
+            const bool whole = member < row.leaves.size() && row.shape.contains(row.leaves[member].first) &&
+                               row.shape.at(row.leaves[member].first).is_number_integer();
+            shown += delta;
+            text = whole ? std::to_wstring(std::llround(shown)) : NumberText(shown);
+        } else {
+            shown = std::round((shown + delta * row.step) / row.step) * row.step;
+            const gw::Unit unit = row.shown.stored;
+            if (row.slot.kind == FieldKind::Duration) {
+                const long long stored = std::clamp<long long>(std::llround(shown * 100.0), row.slot.low, row.slot.high);
+                text = NumberText(static_cast<double>(stored) / 100.0);
+            } else if (row.slot.kind == FieldKind::Integer && ShownInOtherUnit(unit)) {
+                const double stored = std::clamp<double>(gw::ParseDisplayed(unit, Narrow(NumberText(shown))).value_or(0.0),
+                                                         static_cast<double>(row.slot.low), static_cast<double>(row.slot.high));
+                text = Wide(gw::FormatForDisplay(unit, std::round(stored)));
+            } else if (row.slot.kind == FieldKind::Integer) {
+                text = std::to_wstring(std::clamp<long long>(std::llround(shown), row.slot.low, row.slot.high));
+            } else {
+                text = NumberText(shown);
+            }
+        }
+        SetWindowTextW(edit, text.c_str());
+        CommitRow(index);
+        return;
+    }
 }
 
 void PropertyPanel::Browse(size_t index) {
@@ -768,17 +972,9 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header->code == UDN_DELTAPOS && static_cast<int>(header->idFrom) >= kRowBase) {
+            if (header->code == UDN_DELTAPOS) {
                 const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
-                const size_t index = (header->idFrom - kRowBase) / kPartsPerRow;
-                if (index < rows_.size() && !rows_[index]->edits.empty()) {
-                    Row& row = *rows_[index];
-                    const auto number = NumberFrom(TextOf(row.edits[0]));
-                    long long value = number && number->is_number_integer() ? number->get<long long>() : row.slot.low;
-                    value = std::clamp<long long>(value + delta->iDelta, row.slot.low, row.slot.high);
-                    SetWindowTextW(row.edits[0], std::to_wstring(value).c_str());
-                    CommitRow(index);
-                }
+                StepRow(reinterpret_cast<HWND>(SendMessageW(header->hwndFrom, UDM_GETBUDDY, 0, 0)), delta->iDelta);
                 return 1;  // the panel sets the value itself
             }
             break;

@@ -80,6 +80,12 @@ private:
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void AddRow(const gwpack::FieldSlot& slot);
+    void AddGroupHeading(const std::wstring& group);
+    // An up-down beside a number box; the panel steps the value itself (StepRow).
+    void AddSpin(HWND edit, int id);
+    void StepRow(HWND edit, int delta);
+    // The label column's width: the longest row label's, within bounds.
+    int LabelColumn(const std::vector<gwpack::FieldSlot>& slots) const;
     void ShowValue(Row& row, const gwpack::Json& value);
     void ShowChoice(Row& row, long long value);
     void CommitRow(size_t index);
@@ -113,6 +119,8 @@ private:
     HWND classChoice_ = nullptr;
     std::vector<std::wstring> classNames_;  // the stored names of the class choice's entries
     int contentHeight_ = 0;
+    int labelWidth_ = 0;  // pixels
+    std::wstring group_;  // the group heading the last row was put under
     int scrolled_ = 0;
     bool showing_ = false;  // controls are being filled: their notifications are not edits
 };

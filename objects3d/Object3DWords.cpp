@@ -21,8 +21,10 @@ constexpr FieldWords kButterfly[] = {
     {"WingScale", "Wing size", U::None, "The size of the wings compared with the body: 1 is their own size."},
 };
 
+constexpr const char* kCentre[] = {"Centre X", "Centre Y"};
+
 constexpr FieldWords kClock[] = {
-    {"ClockRectangle", "Clock place", U::Pixels, "The square the clock stands in, and (last two values) its centre."},
+    {"ClockRectangle", "Clock place", U::Pixels, "The square the clock stands in, and its centre (a description's last two values).", {}, kCentre},
     {"HandPicture", "Hands picture", U::None, "The picture painted on the clock's hands."},
 };
 

@@ -44,8 +44,10 @@ constexpr FieldWords kGodRay[] = {
     {"RayAngle", "Ray slant", U::Degrees, "The slant of the light shafts."},
 };
 
+constexpr const char* kCentre[] = {"Centre X", "Centre Y"};
+
 constexpr FieldWords kStatObj[] = {
-    {"Placement", "Placement", U::Pixels, "Where the picture stands: its bounding box, and its centre as the last two values."},
+    {"Placement", "Placement", U::Pixels, "Where the picture stands: its bounding box, and its centre (a description's last two values).", {}, kCentre},
     {"Rotation", "Rotation", U::Degrees, "How far the picture is turned."},
 };
 
@@ -65,10 +67,10 @@ constexpr FieldWords kGlow[] = {
 constexpr FieldWords kDischargeFx[] = {
     {"Start", "Start point", U::Pixels, "Where the spark begins, in pixels of the picture."},
     {"End", "End point", U::Pixels, "Where the spark ends, in pixels of the picture."},
-    {"Jitter", "Jaggedness", U::None, "How far the spark zigzags away from a straight line: 50 is normal."},
+    {"Jitter", "Jaggedness", U::None, "How far the spark zigzags away from a straight line: 50 is normal.", {}, {}, "50 is normal"},
     {"PictureChoice", "Spark picture", U::None, "0 and 1 choose between the two built-in spark pictures."},
     {"FlickerTime", "Flicker", U::None, "How quickly the pieces of the spark change their look: higher values flicker faster."},
-    {"MorphSpeed", "Change speed", U::None, "How fast the spark moves to its next shape: 50 is normal."},
+    {"MorphSpeed", "Change speed", U::None, "How fast the spark moves to its next shape: 50 is normal.", {}, {}, "50 is normal"},
 };
 
 constexpr FieldWords kStatBaseFx[] = {
@@ -82,7 +84,7 @@ constexpr FieldWords kExplosion[] = {
     {"NoiseDetail", "Detail", U::None, "How much fine detail the cloud has."},
     {"NoiseThreshold", "Fullness", U::None, "How much of the ball the cloud fills."},
     {"DriftDirection", "Drift direction", U::Degrees, "Which way the cloud's pattern drifts."},
-    {"DriftSpeed", "Drift speed", U::None, "How fast the cloud's pattern drifts: 50 is normal."},
+    {"DriftSpeed", "Drift speed", U::None, "How fast the cloud's pattern drifts: 50 is normal.", {}, {}, "50 is normal"},
     {"Seed", "Pattern number", U::None, "Picks one repeatable pattern of changes; each number gives another."},
     {"Variation", "Always new", U::None, "Any value but 0: the pattern never repeats, instead of following the pattern number."},
     {"SecondColour", "Second colour", U::Colour, "The colour of the cloud's outer parts."},
@@ -116,7 +118,7 @@ constexpr FieldWords kSingleRect[] = {
 };
 
 constexpr FieldWords kPlant[] = {
-    {"Speed", "Speed", U::None, "How fast the plant moves: 100 is normal."},
+    {"Speed", "Speed", U::None, "How fast the plant moves: 100 is normal.", {}, {}, "100 is normal"},
     {"Frequency", "Sway rate", U::None, "How quickly the plant sways to and fro."},
     {"WindMagnitude", "Wind", U::None, "How strongly the wind moves the plant."},
     {"BendMagnitude", "Bend", U::None, "How far the plant bends."},
@@ -127,7 +129,7 @@ constexpr FieldWords kOrigin[] = {
     {"EmissionRate", "Particles", U::PerSecond, "How many new particles come out each second."},
     {"ParticleSize", "Particle size", U::Pixels, "The size of one particle."},
     {"Direction", "Direction", U::Degrees, "Where the particles fly: 0 to the right, 90 up."},
-    {"Speed", "Speed", U::None, "How fast everything moves: 50 is normal."},
+    {"Speed", "Speed", U::None, "How fast everything moves: 50 is normal.", {}, {}, "50 is normal"},
     {"Position", "Position", U::Pixels, "Where the particles come from, in pixels of the picture."},
 };
 
@@ -137,7 +139,7 @@ constexpr FieldWords kSmoke[] = {
     {"EmissionRate", "Puffs", U::PerSecond, "How many new puffs rise each second."},
     {"ParticleSize", "Puff size", U::Pixels, "The size of one puff."},
     {"Direction", "Direction", U::Degrees, "Where the smoke rises: 90 is straight up."},
-    {"Speed", "Speed", U::None, "How fast the smoke moves: 50 is normal."},
+    {"Speed", "Speed", U::None, "How fast the smoke moves: 50 is normal.", {}, {}, "50 is normal"},
     {"Position", "Position", U::Pixels, "Where the smoke comes from, in pixels of the picture."},
 };
 

@@ -38,12 +38,12 @@ constexpr PlaceWords kViewObjectPlaces[] = {
 constexpr FieldWords kViewObject[] = {
     {"Area", "Area", U::Pixels,
      "The part of the picture the object lives in, in pixels of the background picture."},
-    {"AreaLeft", "Area left edge", U::None, "The area's left edge as a share of the picture's width (0 to 1)."},
-    {"AreaRight", "Area right edge", U::None, "The area's right edge as a share of the picture's width (0 to 1)."},
-    {"AreaTop", "Area top edge", U::None, "The area's top edge as a share of the picture's height (0 to 1)."},
-    {"AreaBottom", "Area bottom edge", U::None, "The area's bottom edge as a share of the picture's height (0 to 1)."},
-    {"AreaFlag", "Area mark", U::None, "Kept with the object for other programs; it changes nothing you see."},
-    {"Speed", "Speed", U::None, "How fast the object moves and changes: 50 is normal, 100 twice as fast, 25 half."},
+    {"AreaLeft", "Area left edge", U::None, "The area's left edge as a share of the picture's width (0 to 1).", {}, {}, "share of the width"},
+    {"AreaRight", "Area right edge", U::None, "The area's right edge as a share of the picture's width (0 to 1).", {}, {}, "share of the width"},
+    {"AreaTop", "Area top edge", U::None, "The area's top edge as a share of the picture's height (0 to 1).", {}, {}, "share of the height"},
+    {"AreaBottom", "Area bottom edge", U::None, "The area's bottom edge as a share of the picture's height (0 to 1).", {}, {}, "share of the height"},
+    {"AreaFlag", "Area mark", U::None, "Kept with the object for other programs; it changes nothing you see.", {}, {}, "kept for other programs"},
+    {"Speed", "Speed", U::None, "How fast the object moves and changes: 50 is normal, 100 twice as fast, 25 half.", {}, {}, "50 is normal"},
 };
 
 constexpr FieldWords kSprite[] = {
@@ -105,7 +105,7 @@ constexpr FieldWords kBound[] = {
 constexpr FieldWords kCamera[] = {
     {"Motion", "Camera moves", U::None, "0: the picture stands still; any other value: it is zoomed in and slowly panned."},
     {"Zoom", "Zoom", U::Percent, "How far the camera zooms in while it pans: 100 is the whole picture, 120 a little closer."},
-    {"PanSpeed", "Pan speed", U::None, "How fast the camera drifts across the picture: 50 is normal, 100 twice as fast."},
+    {"PanSpeed", "Pan speed", U::None, "How fast the camera drifts across the picture: 50 is normal, 100 twice as fast.", {}, {}, "50 is normal"},
     {"BorderPicture", "Border picture", U::None,
      "The picture of the bars that fill the screen beside a picture that does not cover it."},
 };

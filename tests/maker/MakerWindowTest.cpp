@@ -146,10 +146,20 @@ std::wstring ControlText(HWND control) {
     return text;
 }
 
-// The first control of class `className` after the label that shows `label` in the panel.
+// The first control of class `className` after the label that shows `label` in the panel. A
+// section's field ("Top edge: At this edge") is shown under its section's heading by its own
+// words: the heading first, then the row.
 HWND ControlAfterLabel(HWND panel, const std::wstring& label, const std::wstring& className) {
-    for (HWND child = GetWindow(panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (e2e::WindowClassName(child) != L"Static" || e2e::WindowText(child) != label) continue;
+    const size_t colon = label.rfind(L": ");
+    HWND first = GetWindow(panel, GW_CHILD);
+    std::wstring rowLabel = label;
+    if (colon != std::wstring::npos) {
+        const std::wstring heading = label.substr(0, colon);
+        rowLabel = label.substr(colon + 2);
+        while (first && !(e2e::WindowClassName(first) == L"Static" && e2e::WindowText(first) == heading)) first = GetWindow(first, GW_HWNDNEXT);
+    }
+    for (HWND child = first; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (e2e::WindowClassName(child) != L"Static" || e2e::WindowText(child) != rowLabel) continue;
         for (HWND next = GetWindow(child, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
             if (_wcsicmp(e2e::WindowClassName(next).c_str(), className.c_str()) == 0) return next;
         }
@@ -1142,7 +1152,60 @@ TEST(MakerWindow, PointsAndRectanglesAreDraggedOnTheLetterboxedPreview) {
         << "Shift keeps the start point's height: " << Shown(PanelNumbers(panel, start, 3));
     Sleep(500);
     Picture::OfClientArea(preview).SavePng(gwtest::ArtefactPath(L"maker-handles-two-points-dragged.png"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
 
+// A flow's built-in picture (a resource of common_res.dll, as "Common 202") shows its thumbnail
+// in the panel, as a picture file does.
+TEST(MakerWindow, ABuiltInPictureShowsItsThumbnail) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("built-in-picture");
+    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    std::ofstream(folder / L"snow.json") << "{\"Slides\": [{\"Name\": \"Snow\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
+                                            " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Picture\": {\"Common\": 202}}]}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"snow.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND items = Child(main, maker::kItemsId);
+    HWND panel = Child(main, maker::kPanelId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    const std::wstring label = Label(L"DS_FlowConstructor", "Picture");
+    auto thumbnail = [&] {
+        HWND picture = ControlAfterLabel(panel, label, L"Static");
+        return picture ? SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) : 0;
+    };
+    // The layer's picture file has one; then the flow's built-in one.
+    SelectRow(items, 1);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, label, L"Edit")) == L"here.bmp" && thumbnail() != 0; }, limit));
+    SelectRow(items, 2);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAfterLabel(panel, label, L"Edit")) == L"Common 202"; }, limit));
+    EXPECT_TRUE(WaitUntil([&] { return thumbnail() != 0; }, limit)) << "no thumbnail for Common 202";
+    // As the window shows it, scrolled into view: the glow and the grey behind it, not the
+    // panel's white (the glow is white, its shape all in its transparency).
+    HWND picture = ControlAfterLabel(panel, label, L"Static");
+    RECT shown{}, visible{};
+    for (int line = 0; line < 200; ++line) {
+        GetWindowRect(picture, &shown);
+        GetWindowRect(panel, &visible);
+        if (shown.top >= visible.top && shown.bottom <= visible.bottom) break;
+        SendMessageW(panel, WM_VSCROLL, shown.top < visible.top ? SB_LINEUP : SB_LINEDOWN, 0);
+    }
+    WaitUntil([] { return false; }, 800);
+    const Picture seen = OfWindow(picture);
+    size_t dark = 0, bright = 0;
+    for (int y = 0; y < seen.Height(); ++y) {
+        for (int x = 0; x < seen.Width(); ++x) {
+            const uint32_t p = seen.Pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            dark += r < 0x80 && g < 0x80 && b < 0x80;
+            bright += r > 0xC0 && g > 0xC0 && b > 0xC0;
+        }
+    }
+    EXPECT_GT(dark, static_cast<size_t>(seen.Width() * seen.Height() / 4)) << "the thumbnail is not seen";
+    EXPECT_GT(bright, 4u) << "the glow is not seen";
+    seen.SavePng(gwtest::ArtefactPath(L"maker-window-built-in-thumbnail.png"));
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(editor.WaitForExit());
