@@ -234,7 +234,8 @@ TEST(PanelRows, CompoundValuesShowTheirMembersInReadingOrderWithPlainNames) {
     ShowItem(host, L"DS_SingleRectGN", quad);
     std::vector<std::wstring> captions;
     for (HWND control : RowControls(*host.panel, quad.slots, "Quad")) {
-        if (TextOf(control).rfind(L"Corner ", 0) == 0) captions.push_back(TextOf(control));
+        const std::wstring text = TextOf(control);
+        if (text.starts_with(L"Corner ")) captions.push_back(text);
     }
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"Corner 1", L"Corner 2", L"Corner 3", L"Corner 4"}));
 }
@@ -383,7 +384,9 @@ TEST(MakerDpi, ThePanelOfOneClassOfEveryFamilyIsPhotographed) {
     for (const auto& [family, className] : families) {
         const Made made = Make(model, className);
         ShowItem(host, className, made);
-        SCROLLINFO scroll{sizeof scroll, SIF_ALL};
+        SCROLLINFO scroll{};
+        scroll.cbSize = sizeof scroll;
+        scroll.fMask = SIF_ALL;
         for (int page = 1; page <= 4; ++page) {
             RedrawWindow(host.window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             Pump();
