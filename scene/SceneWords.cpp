@@ -72,14 +72,16 @@ constexpr FieldWords kSprite[] = {
 };
 
 constexpr ChoiceWords kShowing[] = {{0, "Always shown"}, {1, "Comes and goes at random"}, {2, "During the intervals"}};
-constexpr ChoiceWords kMotionWhileHidden[] = {{0, "Keeps moving"}, {2, "Slows and stops with the fading"}};
+constexpr ChoiceWords kMotionWhileHidden[] = {
+    {0, "Keeps moving"}, {1, "Keeps moving, its colour fading"}, {2, "Slows and stops with the fading"}};
 constexpr ChoiceWords kAtEdge[] = {{0, "Come back at the other side"}, {1, "Bounce back"}, {2, "Bounce back after a pause"}};
 
 constexpr FieldWords kTimeline[] = {
     {"Mode", "Showing", U::None,
      "0: always shown; 1: comes and goes at random, within the times below; 2: shown during the intervals below.", kShowing},
     {"SpeedMode", "Motion while hidden", U::None,
-     "2: the object's motion slows with its fading and stops while it is hidden; other values: it keeps moving.",
+     "2: the object's motion slows with its fading and stops while it is hidden; 1: it keeps moving, and kinds "
+     "that tint by their fade (plants, grass, patterns, effects) fade their colour; 0: it keeps moving.",
      kMotionWhileHidden},
     {"InvisibleMin", "Hidden at least", U::Hundredths, "The shortest time the object stays away before it comes back."},
     {"InvisibleMax", "Hidden at most", U::Hundredths, "The longest time the object stays away before it comes back."},
