@@ -9,6 +9,7 @@
 #include "maker/Commands.h"
 #include "maker/LivePreview.h"
 #include "maker/SceneModel.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -18,23 +19,10 @@ using maker::ItemRole;
 using maker::SceneModel;
 using gwpack::Json;
 
-fs::path ScenesDir() { return fs::path(GW_SCENES_DIR); }
-fs::path CommonModule() { return fs::current_path() / L"common_res.dll"; }
+using makertest::ScenesDir;
+using makertest::CommonModule;
 
-HWND PreviewWindow(int width, int height) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"MakerPreviewTest";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    HWND window = CreateWindowW(L"MakerPreviewTest", L"preview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    return window;
-}
+using makertest::PreviewWindow;
 
 struct Mean {
     double r = 0, g = 0, b = 0;

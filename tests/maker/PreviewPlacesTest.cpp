@@ -22,6 +22,7 @@
 #include "tools/PackError.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using maker::ItemAddress;
 using maker::ItemRole;
 using maker::SceneModel;
 
-fs::path CommonModule() { return fs::current_path() / L"common_res.dll"; }
+using makertest::CommonModule;
 
 std::vector<std::string> DeclaringClasses(const std::vector<gwpack::FieldSlot>& slots) {
     std::vector<std::string> classes;

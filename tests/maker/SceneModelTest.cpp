@@ -16,6 +16,7 @@
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ using maker::SceneModel;
 using gwpack::FieldKind;
 using gwpack::Json;
 
-fs::path ScenesDir() { return fs::path(GW_SCENES_DIR); }
-fs::path CommonModule() { return fs::current_path() / L"common_res.dll"; }
+using makertest::ScenesDir;
+using makertest::CommonModule;
 
 // A folder of its own for one test, emptied first.
 fs::path TestFolder(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "tests/e2e/Picture.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using maker::ItemRole;
 using maker::SceneModel;
 using gwpack::Json;
 
-fs::path CommonModule() { return fs::current_path() / L"common_res.dll"; }
+using makertest::CommonModule;
 
 fs::path TestFolder(const std::wstring& name) {
     const fs::path folder = fs::temp_directory_path() / L"gw_maker_tests" / name;

@@ -16,6 +16,7 @@
 #include "tests/e2e/Picture.h"
 #include "tests/support/TestDevice.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -25,25 +26,13 @@ using maker::ItemRole;
 using maker::SceneModel;
 using gwpack::Json;
 
-fs::path ScenesDir() { return fs::path(GW_SCENES_DIR); }
-fs::path CommonModule() { return fs::current_path() / L"common_res.dll"; }
+using makertest::ScenesDir;
+using makertest::CommonModule;
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 320;
 
-HWND PreviewWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"MakerStarterPreviewTest";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowW(L"MakerStarterPreviewTest", L"preview", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
-}
+using makertest::PreviewWindow;
 
 // A slide with one photo that stands still (no camera move), shown at once.
 std::unique_ptr<SceneModel> PhotoScene(const fs::path& folder) {
@@ -127,7 +116,7 @@ TEST(StarterPreview, EveryClassAddedShowsOverThePhotoAndWhatMovesMoves) {
     const fs::path folder = fs::temp_directory_path() / L"gw_maker_starter_preview";
     fs::create_directories(folder);
     fs::copy_file(ScenesDir() / L"media" / L"meadow.png", folder / L"meadow.png", fs::copy_options::overwrite_existing);
-    HWND window = PreviewWindow();
+    HWND window = PreviewWindow(kWidth, kHeight);
     ASSERT_NE(window, nullptr);
     {
         maker::LivePreview preview(window);
