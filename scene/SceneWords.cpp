@@ -80,8 +80,8 @@ constexpr FieldWords kTimeline[] = {
     {"Mode", "Showing", U::None,
      "0: always shown; 1: comes and goes at random, within the times below; 2: shown during the intervals below.", kShowing},
     {"SpeedMode", "Motion while hidden", U::None,
-     "2: the object's motion slows with its fading and stops while it is hidden; 1: it keeps moving, and kinds "
-     "that tint by their fade (plants, grass, patterns, effects) fade their colour; 0: it keeps moving.",
+     "2: its motion slows with its fading and stops while hidden; 1: it keeps moving, and kinds that tint "
+     "by their fade fade their colour; 0: it keeps moving.",
      kMotionWhileHidden},
     {"InvisibleMin", "Hidden at least", U::Hundredths, "The shortest time the object stays away before it comes back."},
     {"InvisibleMax", "Hidden at most", U::Hundredths, "The longest time the object stays away before it comes back."},
