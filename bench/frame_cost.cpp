@@ -890,8 +890,7 @@ int main(int argc, char** argv) {
     }
     if (eachClass) {
         const int result = MeasureEachClass(device.Get(), backBuffer, scratch.Path());
-        std::fflush(stdout);
-        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+        gwbench::EndNow("", device.Get(), result);
     }
     std::vector<uint8_t> document;
     try {
@@ -1011,7 +1010,5 @@ int main(int argc, char** argv) {
     std::printf("frame cost ratio of the minimums: %.2f\n", sceneFigures.minimum / baseFigures.minimum);
     std::printf("frame cost ratio: %.2f\n", sceneFigures.median / baseFigures.median);
     // The scene's objects hold device objects of a device that goes first at exit.
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 0);
-    return 0;
+    gwbench::EndNow("", device.Get());
 }

@@ -33,12 +33,7 @@
 
 namespace {
 
-[[noreturn]] void Report(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 0);
-    std::abort();
-}
+[[noreturn]] void Report(const std::string& line) { gwbench::EndNow(line); }
 
 constexpr UINT kWidth = 800, kHeight = 600;
 constexpr int kFrames = 60;

@@ -35,31 +35,11 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The moment the device has carried out everything asked of it so far (Direct3D may queue the
-// work of a frame and present it later, as Wine does on a thread of its own): an event query
-// issued now and waited for. 0 when the device has no such query or it never answers.
-double WaitUntilDeviceDone(IDirect3DDevice9* device) {
-    Microsoft::WRL::ComPtr<IDirect3DQuery9> query;
-    if (!device || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, query.GetAddressOf())) ||
-        FAILED(query->Issue(D3DISSUE_END)))
-        return 0;
-    const double limit = Now() + 10.0;
-    for (;;) {
-        const HRESULT answer = query->GetData(nullptr, 0, D3DGETDATA_FLUSH);
-        if (answer == S_OK) return Now();
-        if (FAILED(answer) || Now() > limit) return 0;
-        Sleep(0);
-    }
-}
+// The moment the device has carried out everything asked of it so far; 0 when that cannot be
+// known.
+double WaitUntilDeviceDone(IDirect3DDevice9* device) { return gwbench::WaitUntilDeviceDone(device) ? Now() : 0; }
 
-// Ends the child at once: what it reports is written, and tearing the saver down is not part
-// of what is measured.
-[[noreturn]] void Report(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 0);
-    std::abort();
-}
+[[noreturn]] void Report(const std::string& line) { gwbench::EndNow(line); }
 
 // The player's application object in its test window, reading its document from the given
 // module; it reports the time the first frame of the scene was presented and the time each

@@ -1,6 +1,10 @@
 #include "bench/support/BenchSupport.h"
 
+#include <wrl/client.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -218,6 +222,28 @@ std::filesystem::path MakeLargePictureSaver(const std::filesystem::path& folder,
 std::vector<uint8_t> PackDescription(const gwpack::Json& description, const std::filesystem::path& folder) {
     return gwpack::PackDocument<DS_SlideShow_Light>(
         description, {.fileLabel = "scene", .sceneFolder = folder, .commonModule = CommonModulePath()});
+}
+
+bool WaitUntilDeviceDone(IDirect3DDevice9* device) {
+    Microsoft::WRL::ComPtr<IDirect3DQuery9> query;
+    if (!device || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, query.GetAddressOf())) ||
+        FAILED(query->Issue(D3DISSUE_END)))
+        return false;
+    const ULONGLONG limit = GetTickCount64() + 10000;
+    for (;;) {
+        const HRESULT answer = query->GetData(nullptr, 0, D3DGETDATA_FLUSH);
+        if (answer == S_OK) return true;
+        if (FAILED(answer) || GetTickCount64() > limit) return false;
+        Sleep(0);
+    }
+}
+
+void EndNow(const std::string& line, IDirect3DDevice9* device, int code) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    if (device) WaitUntilDeviceDone(device);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    std::abort();
 }
 
 }  // namespace gwbench

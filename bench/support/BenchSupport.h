@@ -5,6 +5,8 @@
 // pictures.
 #include "bench/support/Measuring.h"
 
+#include <d3d9.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -53,5 +55,16 @@ std::filesystem::path MakeLargePictureSaver(const std::filesystem::path& folder,
 // The bytes of the document a scene description packs to, with files named relative to
 // `folder` and common pictures from common_res.dll. Throws what the packer throws.
 std::vector<uint8_t> PackDescription(const gwpack::Json& description, const std::filesystem::path& folder);
+
+// Whether the device has carried out everything asked of it so far (Direct3D may queue the work
+// of a frame and present it later, as Wine does on a thread of its own): an event query issued
+// now and waited for, ten seconds at most. False when the device has no such query or it never
+// answers.
+bool WaitUntilDeviceDone(IDirect3DDevice9* device);
+
+// Writes `line` and ends this process at once with `code`: tearing the scene down is not part of
+// what is measured. With a device, its queued work is finished first, so that the process does not
+// go while Wine's drawing threads are in the middle of a frame.
+[[noreturn]] void EndNow(const std::string& line, IDirect3DDevice9* device = nullptr, int code = 0);
 
 }  // namespace gwbench
