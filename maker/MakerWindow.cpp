@@ -225,6 +225,7 @@ void MakerWindow::CreateChildren() {
                         [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
                         [this](const std::wstring& name) { ChooseLayerClass(name); });
     panel_->SetHelpHandler([this](const std::wstring& help) { SetStatus(help); });
+    panel_->SetFileNamer([this](const fs::path& file) { return Json(model_->WrittenPath(file)); });
     auto button = [&](const wchar_t* text, int id) {
         HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
