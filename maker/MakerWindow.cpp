@@ -752,6 +752,19 @@ void MakerWindow::TestSaver() {
 
 // --- edits ------------------------------------------------------------------------------------
 
+// The files an item's fields name, in the order of its fields.
+std::vector<LinkKey> MakerWindow::LinksOf(const std::vector<gwpack::FieldSlot>& slots) {
+    std::vector<LinkKey> links;
+    for (const auto& slot : slots) {
+        if (slot.link) links.push_back(slot.link());
+        if (slot.links) {
+            const auto listed = slot.links();
+            links.insert(links.end(), listed.begin(), listed.end());
+        }
+    }
+    return links;
+}
+
 bool MakerWindow::Execute(std::unique_ptr<Command> command) {
     try {
         const ModelChange change = history_.Execute(std::move(command), *model_);
@@ -783,7 +796,12 @@ void MakerWindow::AfterChange(const ModelChange& change) {
     if (selected_.IsObject()) {
         // Only the changed object is made anew; the rest of the slide keeps playing.
         const size_t slide = wholeShow_ ? selected_.slide : 0;
-        if (!preview_ || !preview_->Rebuild(slide, selected_.role == ItemRole::Sound, selected_.index, *model_->Object(selected_))) {
+        // A file the object did not name before is not in the preview's document yet: the
+        // document is made again, with it.
+        std::vector<LinkKey> links = LinksOf(model_->SlotsOf(selected_));
+        const bool newFiles = links != shownLinks_;
+        shownLinks_ = std::move(links);
+        if (newFiles || !preview_ || !preview_->Rebuild(slide, selected_.role == ItemRole::Sound, selected_.index, *model_->Object(selected_))) {
             ReloadPreview();
         }
         ApplyHidden();
@@ -1039,6 +1057,7 @@ void MakerWindow::ShowProperties() {
     } else {
         panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media);
     }
+    shownLinks_ = LinksOf(model_->SlotsOf(selected_));
 }
 
 void MakerWindow::ReloadPreview() {

@@ -1277,10 +1277,13 @@ TEST(MakerWindow, AGeneratorsPicturesAreAddedMovedAndRemoved) {
     ASSERT_TRUE(AnswerSaveDialog(open, L"\"red.bmp\" \"green.bmp\""));
     ASSERT_TRUE(WaitUntil([&] { return entries() == Entries{L"Common 230", L"red.bmp", L"green.bmp"}; }, limit))
         << "added: " << entries().size();
-    OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-picture-list.png"));
     click(L"Move up");
     EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"Common 230", L"green.bmp"}; }, limit));
-    EXPECT_TRUE(WaitUntil(redShown, limit)) << "the red picture is not drawn";
+    const bool redDrawn = WaitUntil(redShown, limit);
+    EXPECT_TRUE(redDrawn) << "the red picture is not drawn";
+    RedrawWindow(main, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    WaitUntil([] { return false; }, 800);
+    OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-picture-list.png"));
     SelectRow(list, 2);
     click(L"Move up");
     ASSERT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"green.bmp", L"Common 230"}; }, limit));
