@@ -921,7 +921,7 @@ void PropertyPanel::AddListRow(Row& row, int id, int x, int y, int& height) {
         top += line + S(4);
     }
     const wchar_t* names[4] = {pictures ? L"Add..." : L"Add", L"Remove", L"Move up", L"Move down"};
-    const int widths[4] = {56, 56, 60, 62};
+    const int widths[4] = {46, 56, 62, 70};
     int left = x;
     for (int i = 0; i < 4; ++i) {
         row.listButtons[i] = MakeChild(WC_BUTTONW, names[i], BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, left, top, S(widths[i]), line + S(2),

@@ -529,6 +529,12 @@ TEST(MakerDpi, ThePanelOfOneClassOfEveryFamilyIsPhotographed) {
     HWND panel = host.panel->Window();
     for (const auto& [family, className] : families) {
         const Made made = Make(model, className);
+        if (std::wstring(className) == L"DS_SingleRectGN") {
+            // A list with pictures in it, and a switch with a stored value that is neither on nor off.
+            gwpack::PackContext context = model.Context();
+            made.Slot("Pictures").apply(Json::array({Json{{"Common", 230}}, Json{{"Common", 202}}}), context);
+            made.Slot("FlipVertical").apply(Json(5), context);
+        }
         ShowItem(host, className, made);
         SCROLLINFO scroll{};
         scroll.cbSize = sizeof scroll;
