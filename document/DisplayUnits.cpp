@@ -49,6 +49,7 @@ const char* DisplayUnitName(Unit unit) {
         case Unit::PixelsPerSecond: return "pixels per second";
         case Unit::PerSecond: return "per second";
         case Unit::None:
+        case Unit::Switch:
         case Unit::Colour: break;
     }
     return "";

@@ -23,6 +23,7 @@ enum class Unit : uint8_t {
     PixelsPerSecond,
     PerSecond,        // events, frames or blinks per second
     Colour,           // stored 0x00BBGGRR, shown "#RRGGBB"
+    Switch,           // 0 for off, 1 for on: shown as a check box
 };
 
 // The unit as shown beside a value ("seconds"), empty where the value says it itself.

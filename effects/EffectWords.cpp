@@ -26,8 +26,8 @@ constexpr FieldWords kEffect[] = {
 
 constexpr FieldWords kPatternBrush[] = {
     {"Pattern", "Pattern", U::None, "The picture laid over the scene as repeating tiles, like leaded glass."},
-    {"VerticalMirror", "Mirror top to bottom", U::None, "Any value but 0: the tiles are mirrored top to bottom."},
-    {"HorizontalMirror", "Mirror left to right", U::None, "Any value but 0: the tiles are mirrored left to right."},
+    {"VerticalMirror", "Mirror top to bottom", U::Switch, "Any value but 0: the tiles are mirrored top to bottom."},
+    {"HorizontalMirror", "Mirror left to right", U::Switch, "Any value but 0: the tiles are mirrored left to right."},
     {"Rotation", "Rotation", U::Degrees, "How far the pattern is turned."},
     {"PatternScale", "Tile size", U::Percent, "The size of one tile compared with the pattern picture's own size."},
     {"OffsetX", "Shift sideways", U::Percent, "Moves the tiles sideways, in hundredths of a tile."},
@@ -38,8 +38,8 @@ constexpr const char* kShift[] = {"Shift X", "Shift Y"};
 
 constexpr FieldWords kBackgroundCopy[] = {
     {"Rectangle", "Copy", U::Pixels, "The part of the picture to copy, and how far to shift the copy (a description's last two values).", {}, kShift},
-    {"VerticalWrap", "Wrap top to bottom", U::None, "Any value but 0: what is shifted out at one side comes in at the other, top to bottom."},
-    {"HorizontalWrap", "Wrap left to right", U::None, "Any value but 0: what is shifted out at one side comes in at the other, left to right."},
+    {"VerticalWrap", "Wrap top to bottom", U::Switch, "Any value but 0: what is shifted out at one side comes in at the other, top to bottom."},
+    {"HorizontalWrap", "Wrap left to right", U::Switch, "Any value but 0: what is shifted out at one side comes in at the other, left to right."},
 };
 
 constexpr FieldWords kWaves[] = {
@@ -101,7 +101,7 @@ constexpr FieldWords kRadial[] = {
 constexpr FieldWords kRotation[] = {
     {"EllipseRatio", "Oval path", U::None, "0 turns the picture on a circle; higher values on a flatter oval."},
     {"Tilt", "Tilt", U::Degrees, "The slant of the oval path."},
-    {"Reverse", "Reverse", U::None, "Any value but 0: the picture turns the other way."},
+    {"Reverse", "Reverse", U::Switch, "Any value but 0: the picture turns the other way."},
 };
 
 constexpr FieldWords kBend[] = {
@@ -119,7 +119,7 @@ constexpr FieldWords kWaterfall[] = {
     {"Threshold", "Foam", U::None, "How much of the falling water turns to white foam."},
     {"NoisePicture", "Churn picture", U::None, "The picture that shapes the water's churning."},
     {"BaseColour", "Water colour", U::Colour, "The colour of the falling water."},
-    {"Hide", "Hide", U::None, "Any value but 0: the waterfall is not drawn."},
+    {"Hide", "Hide", U::Switch, "Any value but 0: the waterfall is not drawn."},
 };
 
 constexpr FieldWords kFire[] = {

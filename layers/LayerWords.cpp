@@ -21,7 +21,7 @@ constexpr FieldWords kMatrix[] = {
     {"CellSize", "Glyph size", U::Pixels, "The size of one falling glyph, in pixels of the picture."},
     {"Density", "Rain density", U::None, "How often new glyph columns start falling, from 1 (rarely) to 100 (all the time)."},
     {"SpinnerCount", "Changing glyphs", U::None, "How many glyphs keep changing where they stand."},
-    {"Flashes", "Flashes", U::None, "Any value but 0: glyphs here and there light up for a moment."},
+    {"Flashes", "Flashes", U::Switch, "Any value but 0: glyphs here and there light up for a moment."},
     {"BackgroundMode", "Behind the rain", U::None,
      "0: your picture; 1: black, with the glyphs as bright as the picture beneath them; 2: nothing.", kBehindRain},
     {"StartMode", "How drops start", U::None,
@@ -33,7 +33,7 @@ constexpr FieldWords kMatrix[] = {
 };
 
 constexpr FieldWords kFlame[] = {
-    {"FireOn", "Flames", U::None, "Any value but 0: flames burn along the bottom of the picture."},
+    {"FireOn", "Flames", U::Switch, "Any value but 0: flames burn along the bottom of the picture."},
     {"HeatOn", "Heat shimmer", U::None, "1: the air above the fire shimmers; any other value: it does not."},
     {"FlameHeight", "Flames lower", U::None, "Moves the bottom of the flames down, by half a percent of the picture's height each."},
     {"HeatBump", "Shimmer pattern", U::None, "The picture that shapes the heat shimmer."},
@@ -53,9 +53,9 @@ constexpr FieldWords kGlassBall[] = {
     {"BallOffset", "Ball offset", U::Pixels, "Moves the ball away from the middle of the screen."},
     {"BallSize", "Ball size", U::Percent, "The size of the ball."},
     {"LensDepth", "Lens strength", U::Percent, "How strongly the glass bends the picture inside it."},
-    {"ShowShading1", "Show shading 1", U::None, "Any value but 0: the first shading is drawn."},
-    {"ShowShading2", "Show shading 2", U::None, "Any value but 0: the second shading is drawn."},
-    {"ShowHighlight", "Show highlight", U::None, "Any value but 0: the shine is drawn."},
+    {"ShowShading1", "Show shading 1", U::Switch, "Any value but 0: the first shading is drawn."},
+    {"ShowShading2", "Show shading 2", U::Switch, "Any value but 0: the second shading is drawn."},
+    {"ShowHighlight", "Show highlight", U::Switch, "Any value but 0: the shine is drawn."},
     {"OuterMode", "Outside the ball", U::None, "1: the outside picture; any other value: a gradient of the two colours below.", kOutsideBall},
     {"MotionMode", "Motion", U::None, "0: still; 1 and 2: the scene scrolls sideways, one way or the other; 3: the lens swings.", kLensMotion},
     {"TopColour", "Gradient top", U::Colour, "The colour at the top of the gradient around the ball."},

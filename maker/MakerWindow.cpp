@@ -225,6 +225,7 @@ void MakerWindow::CreateChildren() {
                         [this](const std::string& field, const fs::path& file) { return CommitFile(field, file); },
                         [this](const std::wstring& name) { ChooseLayerClass(name); });
     panel_->SetHelpHandler([this](const std::wstring& help) { SetStatus(help); });
+    panel_->SetFileNamer([this](const fs::path& file) { return Json(model_->WrittenPath(file)); });
     auto button = [&](const wchar_t* text, int id) {
         HWND made = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
@@ -751,6 +752,19 @@ void MakerWindow::TestSaver() {
 
 // --- edits ------------------------------------------------------------------------------------
 
+// The files an item's fields name, in the order of its fields.
+std::vector<LinkKey> MakerWindow::LinksOf(const std::vector<gwpack::FieldSlot>& slots) {
+    std::vector<LinkKey> links;
+    for (const auto& slot : slots) {
+        if (slot.link) links.push_back(slot.link());
+        if (slot.links) {
+            const auto listed = slot.links();
+            links.insert(links.end(), listed.begin(), listed.end());
+        }
+    }
+    return links;
+}
+
 bool MakerWindow::Execute(std::unique_ptr<Command> command) {
     try {
         const ModelChange change = history_.Execute(std::move(command), *model_);
@@ -782,7 +796,12 @@ void MakerWindow::AfterChange(const ModelChange& change) {
     if (selected_.IsObject()) {
         // Only the changed object is made anew; the rest of the slide keeps playing.
         const size_t slide = wholeShow_ ? selected_.slide : 0;
-        if (!preview_ || !preview_->Rebuild(slide, selected_.role == ItemRole::Sound, selected_.index, *model_->Object(selected_))) {
+        // A file the object did not name before is not in the preview's document yet: the
+        // document is made again, with it.
+        std::vector<LinkKey> links = LinksOf(model_->SlotsOf(selected_));
+        const bool newFiles = links != shownLinks_;
+        shownLinks_ = std::move(links);
+        if (newFiles || !preview_ || !preview_->Rebuild(slide, selected_.role == ItemRole::Sound, selected_.index, *model_->Object(selected_))) {
             ReloadPreview();
         }
         ApplyHidden();
@@ -1038,6 +1057,7 @@ void MakerWindow::ShowProperties() {
     } else {
         panel_->Show(title, gwpack::Utf8FromWide(model_->ClassOf(selected_)), model_->SlotsOf(selected_), media);
     }
+    shownLinks_ = LinksOf(model_->SlotsOf(selected_));
 }
 
 void MakerWindow::ReloadPreview() {

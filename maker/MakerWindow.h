@@ -98,6 +98,7 @@ private:
     // Edits.
     bool Execute(std::unique_ptr<Command> command);
     void AfterChange(const ModelChange& change);
+    static std::vector<LinkKey> LinksOf(const std::vector<gwpack::FieldSlot>& slots);
     bool CommitField(const std::string& field, const gwpack::Json& value);
     bool CommitFile(const std::string& field, const std::filesystem::path& file);
     void ChooseLayerClass(const std::wstring& className);
@@ -176,6 +177,7 @@ private:
     int draggedSplitter_ = 0;
     bool closing_ = false;  // views are being filled: their selection notices are not the user's
     std::set<const void*> hidden_;  // objects the user hid in the preview
+    std::vector<LinkKey> shownLinks_;  // the files the selected item named when the preview was last made
     std::vector<std::wstring> objectClasses_;
     std::vector<std::wstring> layerClasses_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #include "maker/PlainLabels.h"
 #include "maker/UiMetrics.h"
@@ -28,6 +29,15 @@ constexpr int kButtonPart = 12;
 constexpr int kCheckPart = 13;
 constexpr int kSwatchPart = 14;
 constexpr int kSpinPart = 15;
+// A list row's parts; its entry edit is part 0.
+constexpr int kListPart = 1;
+constexpr int kAddPart = 2;
+constexpr int kRemovePart = 3;
+constexpr int kUpPart = 4;
+constexpr int kDownPart = 5;
+constexpr int kListThumbWidth = 48;
+constexpr int kListThumbHeight = 27;
+constexpr int kListLines = 4;
 constexpr int kClassChoiceId = 1990;
 constexpr int kThumbWidth = 80;
 constexpr int kThumbHeight = 45;
@@ -223,6 +233,33 @@ std::wstring ColourText(COLORREF colour) {
     return text;
 }
 
+// The text of a list entry: a link as its field's edit shows it, a text as itself, a number as
+// written.
+std::wstring EntryText(FieldKind kind, const Json& entry) {
+    if (kind == FieldKind::Pictures) return LinkText(entry);
+    if (entry.is_string()) return Wide(entry.get<std::string>());
+    if (entry.is_number_float()) return NumberText(entry.get<double>());
+    return Wide(entry.dump());
+}
+
+// Owns the thumbnails of a list of pictures; the view shares it (LVS_SHAREIMAGELISTS) and is
+// destroyed before its row.
+class ImageListOwner {
+public:
+    ImageListOwner() = default;
+    ~ImageListOwner() { Reset(); }
+    ImageListOwner(const ImageListOwner&) = delete;
+    ImageListOwner& operator=(const ImageListOwner&) = delete;
+    void Reset(HIMAGELIST list = nullptr) {
+        if (list_) ImageList_Destroy(list_);
+        list_ = list;
+    }
+    HIMAGELIST Get() const { return list_; }
+
+private:
+    HIMAGELIST list_ = nullptr;
+};
+
 }  // namespace
 
 std::wstring FieldLabel(const FieldSlot& slot, const std::string& describedClass) {
@@ -275,6 +312,14 @@ struct PropertyPanel::Row {
     GdiObject thumbnail;
     COLORREF colour = 0;
     Json fontValue;
+    // A list row: its entries, the buttons that change them, and the entry they act on.
+    HWND list = nullptr;
+    HWND listButtons[4] = {};  // add, remove, up, down
+    int selected = -1;
+    Json entries = Json::array();
+    ImageListOwner images;
+    // A 0/1 field shown as a check box (its stored value may be another number: kept, shown).
+    bool onOff = false;
 };
 
 PropertyPanel::PropertyPanel(HWND parent, int id) : metrics_(std::make_unique<UiMetrics>(WindowDpi(parent))) {
@@ -458,9 +503,18 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
             SendMessageW(row->choice, CB_SETITEMDATA, item, static_cast<LPARAM>(choice.value));
         }
     }
-    switch (row->choice ? FieldKind::Values : slot.kind) {
+    row->onOff = slot.kind == FieldKind::Integer && row->shown.stored == gw::Unit::Switch && slot.low <= 0 && slot.high >= 1;
+    if (row->onOff) {
+        // Three states, set by the panel: a stored value other than 0 or 1 shows as neither,
+        // with the number beside it, until the box is clicked.
+        row->check = MakeChild(WC_BUTTONW, L"", BS_3STATE | BS_NOTIFY | WS_TABSTOP, x, y, S(20), line, id + kCheckPart);
+        row->info = MakeChild(WC_STATICW, L"", SS_LEFT | SS_ENDELLIPSIS, x + S(26), y + textTop, S(214), text, -1);
+    }
+    switch (row->choice || row->onOff ? FieldKind::Values : slot.kind) {
+        case FieldKind::Pictures:
+        case FieldKind::List: AddListRow(*row, id, x, y, height); break;
         case FieldKind::Values:
-            if (row->choice) break;
+            if (row->choice || row->onOff) break;
             row->edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, y, S(240), line, id));
             break;
         case FieldKind::Integer: {
@@ -564,7 +618,7 @@ void PropertyPanel::AddRow(const FieldSlot& slot) {
     const std::wstring tip = row->shown.help.empty() ? row->shown.label : row->shown.label + L": " + row->shown.help;
     AddTip(row->label, tip);
     for (HWND control : row->edits) AddTip(control, tip);
-    for (HWND control : {row->check, row->button, row->swatch}) {
+    for (HWND control : {row->check, row->button, row->swatch, row->list}) {
         if (control) AddTip(control, tip);
     }
     contentHeight_ += height + S(4);
@@ -595,7 +649,16 @@ void PropertyPanel::ShowValue(Row& row, const Json& value) {
         ShowChoice(row, value.is_number_integer() ? value.get<long long>() : 0);
         return;
     }
+    if (row.onOff) {
+        const bool off = value == Json(0), on = value == Json(1);
+        SendMessageW(row.check, BM_SETCHECK, on ? BST_CHECKED : off ? BST_UNCHECKED : BST_INDETERMINATE, 0);
+        const std::wstring other = on || off ? L"" : L"stored as " + Wide(value.dump()) + L": click to choose on or off";
+        if (TextOf(row.info) != other) SetWindowTextW(row.info, other.c_str());
+        return;
+    }
     switch (kind) {
+        case FieldKind::Pictures:
+        case FieldKind::List: ShowList(row, value); break;
         case FieldKind::Integer:
         case FieldKind::Number:
             if (ShownInOtherUnit(row.shown.stored) && value.is_number()) {
@@ -689,8 +752,23 @@ void PropertyPanel::CommitRow(size_t index) {
         if (picked != current) commit_(row.slot.name, picked);
         return;
     }
+    if (row.onOff) {
+        // Clicked: on unless it was on; a number other than 0 or 1 becomes on.
+        const Json picked(SendMessageW(row.check, BM_GETCHECK, 0, 0) == BST_CHECKED ? 0 : 1);
+        if (picked != current) commit_(row.slot.name, picked);
+        return;
+    }
     const std::wstring text = row.edits.empty() ? L"" : TextOf(row.edits[0]);
     switch (kind) {
+        case FieldKind::List: {
+            // The selected entry as typed: a number where it reads as one, else a text.
+            if (row.selected < 0 || !current.is_array() || static_cast<size_t>(row.selected) >= current.size()) return;
+            Json list = current;
+            const auto number = NumberFrom(text);
+            list[static_cast<size_t>(row.selected)] = number ? *number : Json(Narrow(text));
+            value = list;
+            break;
+        }
         case FieldKind::Integer:
         case FieldKind::Number: {
             if (ShownInOtherUnit(row.shown.stored)) {
@@ -815,6 +893,185 @@ void PropertyPanel::Browse(size_t index) {
     if (commitFile_) commitFile_(row.slot.name, std::filesystem::path(file));
 }
 
+void PropertyPanel::AddListRow(Row& row, int id, int x, int y, int& height) {
+    const int line = LineHeight();
+    const bool pictures = row.slot.kind == FieldKind::Pictures;
+    int top = y;
+    if (pictures) {
+        // A thumbnail and the name of each picture, a few rows tall.
+        const int entryHeight = S(kListThumbHeight) + S(2);
+        const int listHeight = kListLines * entryHeight + S(6);
+        row.list = MakeChild(WC_LISTVIEWW, L"",
+                             LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER |
+                                 WS_TABSTOP,
+                             x, y, S(240), listHeight, id + kListPart);
+        SendMessageW(row.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = S(240) - GetSystemMetricsForDpi(SM_CXVSCROLL, Dpi()) - S(6);
+        SendMessageW(row.list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        top += listHeight + S(4);
+    } else {
+        const int listHeight = kListLines * TextHeight() + S(6);
+        row.list = MakeChild(WC_LISTBOXW, L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, x, y, S(240),
+                             listHeight, id + kListPart);
+        top += listHeight + S(4);
+        // The selected entry, typed as the other boxes are (Enter or leaving it commits).
+        row.edits.push_back(MakeChild(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, x, top, S(240), line, id));
+        top += line + S(4);
+    }
+    const wchar_t* names[4] = {pictures ? L"Add..." : L"Add", L"Remove", L"Move up", L"Move down"};
+    const int widths[4] = {46, 56, 62, 70};
+    int left = x;
+    for (int i = 0; i < 4; ++i) {
+        row.listButtons[i] = MakeChild(WC_BUTTONW, names[i], BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, left, top, S(widths[i]), line + S(2),
+                                       id + kAddPart + i);
+        left += S(widths[i] + 2);
+    }
+    height = top + line + S(2) - y + S(4);
+}
+
+void PropertyPanel::ShowList(Row& row, const Json& value) {
+    row.entries = value.is_array() ? value : Json::array();
+    const int count = static_cast<int>(row.entries.size());
+    if (row.slot.kind == FieldKind::Pictures) {
+        SendMessageW(row.list, LVM_DELETEALLITEMS, 0, 0);
+        const std::vector<LinkKey> keys = row.slot.links ? row.slot.links() : std::vector<LinkKey>{};
+        const int width = S(kListThumbWidth), height = S(kListThumbHeight);
+        HIMAGELIST images = ImageList_Create(width, height, ILC_COLOR32, count, 1);
+        SendMessageW(row.list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+        row.images.Reset(images);
+        for (int i = 0; i < count; ++i) {
+            int image = -1;
+            if (static_cast<size_t>(i) < keys.size()) {
+                if (const auto bytes = LinkedBytes(keys[static_cast<size_t>(i)], media_.sceneFolder, media_.commonModule)) {
+                    GdiObject thumbnail(MakeThumbnail(*bytes, width, height));
+                    if (thumbnail) image = ImageList_Add(images, static_cast<HBITMAP>(thumbnail.Get()), nullptr);
+                }
+            }
+            std::wstring text = EntryText(row.slot.kind, row.entries[static_cast<size_t>(i)]);
+            if (image < 0) text += L" (missing)";
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = i;
+            item.iImage = image < 0 ? I_IMAGENONE : image;
+            item.pszText = text.data();
+            SendMessageW(row.list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    } else {
+        SendMessageW(row.list, LB_RESETCONTENT, 0, 0);
+        for (const Json& entry : row.entries) {
+            const std::wstring text = EntryText(row.slot.kind, entry);
+            SendMessageW(row.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+    }
+    SelectEntry(row, std::min(row.selected, count - 1));
+}
+
+void PropertyPanel::SelectEntry(Row& row, int entry) {
+    const int count = static_cast<int>(row.entries.size());
+    row.selected = entry >= 0 && entry < count ? entry : -1;
+    const bool wasShowing = showing_;
+    showing_ = true;
+    if (row.slot.kind == FieldKind::Pictures) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        if (row.selected >= 0) {
+            SendMessageW(row.list, LVM_SETITEMSTATE, row.selected, reinterpret_cast<LPARAM>(&state));
+            SendMessageW(row.list, LVM_ENSUREVISIBLE, row.selected, FALSE);
+        }
+    } else {
+        SendMessageW(row.list, LB_SETCURSEL, row.selected, 0);
+    }
+    if (!row.edits.empty()) {
+        const std::wstring text = row.selected >= 0 ? EntryText(row.slot.kind, row.entries[static_cast<size_t>(row.selected)]) : L"";
+        SetWindowTextW(row.edits[0], text.c_str());
+        EnableWindow(row.edits[0], row.selected >= 0);
+    }
+    showing_ = wasShowing;
+    EnableWindow(row.listButtons[1], row.selected >= 0);
+    EnableWindow(row.listButtons[2], row.selected > 0);
+    EnableWindow(row.listButtons[3], row.selected >= 0 && row.selected + 1 < count);
+}
+
+std::vector<std::filesystem::path> PropertyPanel::ChoosePictures() {
+    if (!testFiles_.empty()) return std::exchange(testFiles_, {});
+    std::wstring buffer(64 * 1024, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetAncestor(window_, GA_ROOT);
+    dialog.lpstrFilter = L"Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds)\0*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.dds\0All files (*.*)\0*.*\0";
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    const std::wstring folder = media_.sceneFolder.wstring();
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
+    if (!GetOpenFileNameW(&dialog)) return {};
+    // One file: its full path. Several: the folder, then each name, each ended by a null.
+    std::vector<std::wstring> parts;
+    for (const wchar_t* part = buffer.c_str(); *part; part += wcslen(part) + 1) parts.emplace_back(part);
+    std::vector<std::filesystem::path> files;
+    if (parts.size() == 1) {
+        files.emplace_back(parts[0]);
+    } else {
+        for (size_t i = 1; i < parts.size(); ++i) files.push_back(std::filesystem::path(parts[0]) / parts[i]);
+    }
+    return files;
+}
+
+// Every change is the whole list handed on once, so that it is one step to undo.
+void PropertyPanel::ChangeList(size_t index, int part) {
+    if (showing_ || index >= rows_.size() || !commit_) return;
+    Row& row = *rows_[index];
+    const Json current = row.slot.value();
+    Json list = current.is_array() ? current : Json::array();
+    const int count = static_cast<int>(list.size());
+    const int at = row.selected >= 0 && row.selected < count ? row.selected : -1;
+    int select = at;
+    switch (part) {
+        case kAddPart: {
+            std::vector<Json> added;
+            if (row.slot.kind == FieldKind::Pictures) {
+                for (const auto& file : ChoosePictures()) {
+                    added.push_back(nameFile_ ? nameFile_(file) : Json(Narrow(file.wstring())));
+                }
+            } else {
+                // A new value like the selected one (or the last), to be typed over.
+                const int like = at >= 0 ? at : count - 1;
+                added.push_back(like >= 0 ? list[static_cast<size_t>(like)] : Json(0));
+            }
+            if (added.empty()) return;
+            // After the selected entry, else at the end; the first added is selected.
+            const int insertAt = at >= 0 ? at + 1 : count;
+            for (size_t i = 0; i < added.size(); ++i) list.insert(list.begin() + insertAt + static_cast<int>(i), added[i]);
+            select = insertAt;
+            break;
+        }
+        case kRemovePart:
+            if (at < 0) return;
+            list.erase(list.begin() + at);
+            select = std::min(at, static_cast<int>(list.size()) - 1);
+            break;
+        case kUpPart:
+            if (at <= 0) return;
+            std::swap(list[static_cast<size_t>(at)], list[static_cast<size_t>(at - 1)]);
+            select = at - 1;
+            break;
+        case kDownPart:
+            if (at < 0 || at + 1 >= count) return;
+            std::swap(list[static_cast<size_t>(at)], list[static_cast<size_t>(at + 1)]);
+            select = at + 1;
+            break;
+        default: return;
+    }
+    // The owner shows the new list (the selection with it) before the commit returns.
+    const int before = row.selected;
+    row.selected = select;
+    const std::string field = row.slot.name;
+    if (!commit_(field, list) && index < rows_.size() && rows_[index]->slot.name == field) SelectEntry(*rows_[index], before);
+}
+
 void PropertyPanel::PickColour(size_t index) {
     if (index >= rows_.size()) return;
     Row& row = *rows_[index];
@@ -885,6 +1142,15 @@ std::wstring PropertyPanel::HelpOf(const std::string& field) const {
         if (row->slot.name == field) return row->shown.help;
     }
     return L"";
+}
+
+HWND PropertyPanel::ListPartOf(const std::string& field, ListPart part) const {
+    for (const auto& row : rows_) {
+        if (row->slot.name != field || !row->list) continue;
+        if (part == ListPart::Entries) return row->list;
+        return row->listButtons[static_cast<int>(part) - 1];
+    }
+    return nullptr;
 }
 
 HWND PropertyPanel::EditOf(const std::string& field) const {
@@ -966,12 +1232,29 @@ LRESULT PropertyPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (code == CBN_SELCHANGE) CommitRow(index);
                 if (code == CBN_SETFOCUS) FocusRow(index);
             }
+            if (index < rows_.size() && rows_[index]->list) {
+                if (part >= kAddPart && part <= kDownPart && code == BN_CLICKED) ChangeList(index, part);
+                if (part == kListPart && code == LBN_SELCHANGE && !showing_) {
+                    SelectEntry(*rows_[index], static_cast<int>(SendMessageW(rows_[index]->list, LB_GETCURSEL, 0, 0)));
+                }
+                return 0;
+            }
             if (part == kButtonPart && code == BN_CLICKED) Browse(index);
             if (part == kSwatchPart && code == BN_CLICKED) PickColour(index);
             return 0;
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == LVN_ITEMCHANGED && !showing_) {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                const int id = static_cast<int>(header->idFrom);
+                const size_t index = id >= kRowBase ? static_cast<size_t>((id - kRowBase) / kPartsPerRow) : rows_.size();
+                if (index < rows_.size() && rows_[index]->list == header->hwndFrom && (change->uChanged & LVIF_STATE) &&
+                    (change->uNewState & LVIS_SELECTED)) {
+                    SelectEntry(*rows_[index], change->iItem);
+                }
+                return 0;
+            }
             if (header->code == UDN_DELTAPOS) {
                 const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
                 StepRow(reinterpret_cast<HWND>(SendMessageW(header->hwndFrom, UDM_GETBUDDY, 0, 0)), delta->iDelta);

@@ -45,6 +45,8 @@ public:
     using ChooseClass = std::function<void(const std::wstring& className)>;
     // A field's help, shown by the owner (in the status bar) while the field has the focus.
     using ShowHelp = std::function<void(const std::wstring& help)>;
+    // A chosen file as the scene names it (relative to its folder where it can be).
+    using NameFile = std::function<gwpack::Json(const std::filesystem::path& file)>;
 
     PropertyPanel(HWND parent, int id);
     ~PropertyPanel();
@@ -57,6 +59,7 @@ public:
     UINT Dpi() const;
     void SetHandlers(Commit commit, CommitFile commitFile, ChooseClass chooseClass);
     void SetHelpHandler(ShowHelp showHelp) { showHelp_ = std::move(showHelp); }
+    void SetFileNamer(NameFile nameFile) { nameFile_ = std::move(nameFile); }
 
     // New rows for an item; `classChoices` (with the current class) offers a drop-down of classes
     // at the top, for a layer.
@@ -72,6 +75,11 @@ public:
     // The label of a field's row and the help its tooltip and the status bar show (for tests).
     HWND LabelOf(const std::string& field) const;
     std::wstring HelpOf(const std::string& field) const;
+    // A list row's entries control and the buttons that change it (for tests), or null.
+    enum class ListPart { Entries, Add, Remove, Up, Down };
+    HWND ListPartOf(const std::string& field, ListPart part) const;
+    // The files a list row's Add... takes next instead of asking (for tests; empty: ask).
+    void ChooseFilesForTest(std::vector<std::filesystem::path> files) { testFiles_ = std::move(files); }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -92,6 +100,13 @@ private:
     void Browse(size_t index);
     void PickColour(size_t index);
     void PickFont(size_t index);
+    // A list row: its entries shown, the selected one edited, entries added, removed or moved,
+    // each change one commit of the whole list.
+    void AddListRow(Row& row, int id, int x, int y, int& height);
+    void ShowList(Row& row, const gwpack::Json& value);
+    void SelectEntry(Row& row, int entry);
+    void ChangeList(size_t index, int part);
+    std::vector<std::filesystem::path> ChoosePictures();
     void AddTip(HWND control, const std::wstring& text);
     void FocusRow(size_t index);
     void Scroll(int to);
@@ -111,6 +126,8 @@ private:
     CommitFile commitFile_;
     ChooseClass chooseClass_;
     ShowHelp showHelp_;
+    NameFile nameFile_;
+    std::vector<std::filesystem::path> testFiles_;
     std::string describedClass_;
     HWND tips_ = nullptr;
     MediaPlace media_;

@@ -86,7 +86,7 @@ constexpr FieldWords kExplosion[] = {
     {"DriftDirection", "Drift direction", U::Degrees, "Which way the cloud's pattern drifts."},
     {"DriftSpeed", "Drift speed", U::None, "How fast the cloud's pattern drifts: 50 is normal.", {}, {}, "50 is normal"},
     {"Seed", "Pattern number", U::None, "Picks one repeatable pattern of changes; each number gives another."},
-    {"Variation", "Always new", U::None, "Any value but 0: the pattern never repeats, instead of following the pattern number."},
+    {"Variation", "Always new", U::Switch, "Any value but 0: the pattern never repeats, instead of following the pattern number."},
     {"SecondColour", "Second colour", U::Colour, "The colour of the cloud's outer parts."},
 };
 
@@ -105,8 +105,8 @@ constexpr FieldWords kTexGenerator[] = {
     {"SecondColour", "Second colour", U::Colour, "The second colour, used by lightning for its glow."},
     {"SecondTransparency", "Second transparency", U::Percent, "The transparency of the second colour: 0 is solid."},
     {"BlendMode", "Blend mode", U::None, "1 or 2: the object blends with the picture beneath it; other values: it is drawn over it.", kBlending},
-    {"FlipVertical", "Flip upside down", U::None, "Any value but 0: the pictures are drawn upside down."},
-    {"FlipHorizontal", "Mirror", U::None, "Any value but 0: the pictures are drawn mirrored left to right."},
+    {"FlipVertical", "Flip upside down", U::Switch, "Any value but 0: the pictures are drawn upside down."},
+    {"FlipHorizontal", "Mirror", U::Switch, "Any value but 0: the pictures are drawn mirrored left to right."},
 };
 
 constexpr FieldWords kStaticGenerator[] = {
@@ -161,7 +161,7 @@ constexpr FieldWords kLightning[] = {
     {"ThirdBranches", "Small branches", U::None, "How many branches leave each side branch."},
     {"Flicker", "Flicker", U::Percent, "How strongly the bolt flickers while it is visible."},
     {"GlowWidth", "Glow width", U::Pixels, "The width of the glow around the bolt."},
-    {"Variation", "Always new", U::None, "Any value but 0: every strike has a new shape, instead of the bolt number's."},
+    {"Variation", "Always new", U::Switch, "Any value but 0: every strike has a new shape, instead of the bolt number's."},
 };
 
 // Places on the picture. A static object's edges follow its centre, size and turn, so only the

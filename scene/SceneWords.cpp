@@ -63,11 +63,11 @@ constexpr FieldWords kSprite[] = {
     {"SpriteValueB", "Spare value B", U::None, "Kept with the object for other programs; it changes nothing you see."},
     {"FrameCount", "Frames in strip", U::None, "How many frames stand side by side in a strip picture."},
     {"FramesPerSecond", "Frame rate", U::PerSecond, "How many frames of the strip are shown each second."},
-    {"StripFlag", "Play strip", U::None, "Any value but 0: the strip's frames are played one after another."},
+    {"StripFlag", "Play strip", U::Switch, "Any value but 0: the strip's frames are played one after another."},
     {"PictureSource", "Picture package", U::None, "1: the picture is a package of pictures from a resource module; other values: a single picture."},
-    {"FlipVertical", "Flip upside down", U::None, "Any value but 0: the sprites are drawn upside down."},
-    {"FlipHorizontal", "Mirror", U::None, "Any value but 0: the sprites are drawn mirrored left to right."},
-    {"Static", "Still sprites", U::None, "Any value but 0: the sprites are only redrawn when an animated picture changes, which saves time for things that do not move."},
+    {"FlipVertical", "Flip upside down", U::Switch, "Any value but 0: the sprites are drawn upside down."},
+    {"FlipHorizontal", "Mirror", U::Switch, "Any value but 0: the sprites are drawn mirrored left to right."},
+    {"Static", "Still sprites", U::Switch, "Any value but 0: the sprites are only redrawn when an animated picture changes, which saves time for things that do not move."},
     {"PictureSpeed", "Animation speed", U::Percent, "How fast an animated picture plays: 100 is its own speed."},
 };
 

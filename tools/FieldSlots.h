@@ -51,6 +51,8 @@ enum class FieldKind {
     Mesh,       // a mesh link
     Mask,       // an effect's mask picture
     File,       // a file carried by value in the document
+    Pictures,   // a list of picture links
+    List,       // a list of plain values (numbers, texts)
     Values,     // anything else: the JSON form as text
 };
 
@@ -67,6 +69,8 @@ struct FieldSlot {
     std::function<void(const std::vector<uint8_t>&)> restore;
     // The link a picture, sound, effect or mesh field names (for marking missing files).
     std::function<LinkKey()> link;
+    // The links of a list of pictures, one per entry in the list's order.
+    std::function<std::vector<LinkKey>()> links;
     // The field itself, inside its object: slots outlive the walk that made them.
     const void* address = nullptr;
 };
@@ -153,6 +157,15 @@ void SetKind(FieldSlot& slot) {
         SetKind<V>(slot);
     } else if constexpr (std::is_same_v<T, ResourceRecord> || std::is_same_v<T, NamedBlob>) {
         slot.kind = FieldKind::File;
+    } else if constexpr (IsVector<T>::value) {
+        using Element = typename T::value_type;
+        if constexpr (std::is_base_of_v<DS_ImageFileLink, Element>) {
+            slot.kind = FieldKind::Pictures;
+        } else if constexpr (std::is_arithmetic_v<Element> || std::is_same_v<Element, std::wstring>) {
+            slot.kind = FieldKind::List;
+        } else {
+            slot.kind = FieldKind::Values;
+        }
     } else {
         slot.kind = FieldKind::Values;
     }
@@ -249,6 +262,15 @@ private:
         slot.restore = [address](const std::vector<uint8_t>& bytes) { RestoreBytes(*address, bytes); };
         if constexpr (std::is_base_of_v<DS_FileLink3, T>) {
             slot.link = [address] { return address->Key(); };
+        }
+        if constexpr (IsVector<T>::value) {
+            if constexpr (std::is_base_of_v<DS_FileLink3, typename T::value_type>) {
+                slot.links = [address] {
+                    std::vector<LinkKey> keys;
+                    for (const auto& entry : *address) keys.push_back(entry.Key());
+                    return keys;
+                };
+            }
         }
         slots_->push_back(std::move(slot));
     }

@@ -1211,4 +1211,117 @@ TEST(MakerWindow, ABuiltInPictureShowsItsThumbnail) {
     EXPECT_TRUE(editor.WaitForExit());
 }
 
+// The pictures the preview shows of the pure red and green pictures.
+size_t PixelsOf(const Picture& picture, bool red) {
+    size_t count = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t p = picture.Pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            count += red ? (r > 180 && g < 80 && b < 80) : (g > 180 && r < 80 && b < 80);
+        }
+    }
+    return count;
+}
+
+// The button of a row whose text is `text`.
+HWND RowButton(HWND panel, const std::wstring& label, const std::wstring& text) {
+    for (HWND child = ControlAfterLabel(panel, label, L"Button"); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (e2e::WindowClassName(child) == L"Button" && e2e::WindowText(child) == text) return child;
+    }
+    return nullptr;
+}
+
+// A generator's list of pictures edited as a user does: two pictures added at once with Add...,
+// moved to the top, removed, each step undone and redone; the preview draws the list's first
+// picture. A 0/1 field is a check box, clicked and undone.
+TEST(MakerWindow, AGeneratorsPicturesAreAddedMovedAndRemoved) {
+    const DWORD limit = gwtest::ScaledLimitMs(30000);
+    const fs::path folder = TestFolder("picture-list");
+    WriteBmp(folder / L"here.bmp", 1024, 768, 30, 30, 30);
+    WriteBmp(folder / L"red.bmp", 32, 32, 255, 0, 0);
+    WriteBmp(folder / L"green.bmp", 32, 32, 0, 255, 0);
+    std::ofstream(folder / L"list.json")
+        << "{\"Slides\": [{\"Name\": \"List\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
+           " \"Visuals\": [{\"Class\": \"DS_SingleRectGN\", \"Pictures\": [{\"Common\": 230}], \"Colour\": \"#FFFFFF\","
+           " \"Quad\": [[312, 568, 0], [312, 200, 0], [712, 568, 0], [712, 200, 0]]}]}]}";
+    e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"list.json").wstring() + L"\"");
+    HWND main = editor.WaitForWindow(IsMakerWindow);
+    ASSERT_TRUE(main);
+    HWND items = Child(main, maker::kItemsId);
+    HWND panel = Child(main, maker::kPanelId);
+    HWND preview = Child(main, maker::kPreviewId);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LVM_GETITEMCOUNT, 0, 0) == 3; }, limit));
+    SelectRow(items, 2);
+    const std::wstring label = Label(L"DS_SingleRectGN", "Pictures");
+    HWND list = nullptr;
+    auto entries = [&] {
+        list = ControlAfterLabel(panel, label, WC_LISTVIEWW);
+        return list ? StoryboardRows(list) : std::vector<std::wstring>{};
+    };
+    using Entries = std::vector<std::wstring>;
+    ASSERT_TRUE(WaitUntil([&] { return entries() == Entries{L"Common 230"}; }, limit)) << "no list of pictures";
+    auto redShown = [&] { return PixelsOf(OfWindow(preview), true) > 500 && PixelsOf(OfWindow(preview), false) < 50; };
+    auto greenShown = [&] { return PixelsOf(OfWindow(preview), false) > 500 && PixelsOf(OfWindow(preview), true) < 50; };
+    EXPECT_LT(PixelsOf(OfWindow(preview), true) + PixelsOf(OfWindow(preview), false), 100u);
+    auto click = [&](const std::wstring& text) {
+        HWND button = RowButton(panel, label, text);
+        ASSERT_TRUE(button) << gwpack::Utf8FromWide(text);
+        PostMessageW(button, BM_CLICK, 0, 0);
+    };
+
+    // Two at once, from the scene's folder: after the built-in one, the first of them selected.
+    click(L"Add...");
+    HWND open = DialogOf(editor, L"Open");
+    ASSERT_TRUE(open) << "no file chooser";
+    ASSERT_TRUE(AnswerSaveDialog(open, L"\"red.bmp\" \"green.bmp\""));
+    ASSERT_TRUE(WaitUntil([&] { return entries() == Entries{L"Common 230", L"red.bmp", L"green.bmp"}; }, limit))
+        << "added: " << entries().size();
+    click(L"Move up");
+    EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"Common 230", L"green.bmp"}; }, limit));
+    const bool redDrawn = WaitUntil(redShown, limit);
+    EXPECT_TRUE(redDrawn) << "the red picture is not drawn";
+    RedrawWindow(main, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    WaitUntil([] { return false; }, 800);
+    OfWindow(main).SavePng(gwtest::ArtefactPath(L"maker-window-picture-list.png"));
+    SelectRow(list, 2);
+    click(L"Move up");
+    ASSERT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"green.bmp", L"Common 230"}; }, limit));
+    click(L"Move up");
+    EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"green.bmp", L"red.bmp", L"Common 230"}; }, limit));
+    EXPECT_TRUE(WaitUntil(greenShown, limit)) << "the green picture is not drawn";
+    click(L"Remove");
+    EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"Common 230"}; }, limit));
+    EXPECT_TRUE(WaitUntil(redShown, limit));
+    PostMessageW(main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"green.bmp", L"red.bmp", L"Common 230"}; }, limit));
+    EXPECT_TRUE(WaitUntil(greenShown, limit));
+    PostMessageW(main, WM_COMMAND, maker::kRedo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return entries() == Entries{L"red.bmp", L"Common 230"}; }, limit));
+    EXPECT_TRUE(WaitUntil(redShown, limit));
+
+    // A switch: clicked on, saved as 1, undone.
+    const std::wstring mirrorLabel = Label(L"DS_SingleRectGN", "FlipHorizontal");
+    auto mirror = [&] { return ControlAfterLabel(panel, mirrorLabel, L"Button"); };
+    ASSERT_TRUE(mirror());
+    EXPECT_EQ(SendMessageW(mirror(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    PostMessageW(mirror(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return mirror() && SendMessageW(mirror(), BM_GETCHECK, 0, 0) == BST_CHECKED; }, limit));
+    const fs::path saved = folder / L"edited.json";
+    PostMessageW(main, WM_COMMAND, maker::kSaveAs, 0);
+    HWND dialog = DialogOf(editor, L"Save As");
+    ASSERT_TRUE(dialog) << "no Save dialog";
+    ASSERT_TRUE(AnswerSaveDialog(dialog, saved.wstring()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved) && !ReadJson(saved).is_null(); }, limit)) << "not saved";
+    const gwpack::Json description = ReadJson(saved);
+    EXPECT_EQ(CountMembers(description, "DS_SingleRectGN", "FlipHorizontal", 1), 1u) << description.dump();
+    EXPECT_EQ(CountMembers(description, "DS_SingleRectGN", "Pictures", gwpack::Json::array({"red.bmp", {{"Common", 230}}})), 1u)
+        << description.dump();
+    PostMessageW(main, WM_COMMAND, maker::kUndo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return mirror() && SendMessageW(mirror(), BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, limit));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND ask = DialogOf(editor, maker::kProductName)) PostMessageW(ask, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(editor.WaitForExit());
+}
+
 }  // namespace

@@ -314,9 +314,16 @@ TEST(PanelRows, EveryLabelFitsAndEveryNumberHasAnUpDown) {
             // A section's row is named by its own words under the section's heading.
             const std::wstring full = maker::FieldLabel(slot, described);
             EXPECT_EQ(full.size() - full.rfind(text), text.size()) << "the label is the end of " << gwpack::Utf8FromWide(full);
+            const gw::Unit unit = maker::ShownFieldOf(slot, described).stored;
             const bool numeric = slot.kind == FieldKind::Number || slot.kind == FieldKind::Duration ||
                                  (slot.kind == FieldKind::Integer && maker::FieldChoices(described, slot).empty() &&
-                                  maker::ShownFieldOf(slot, described).stored != gw::Unit::Colour);
+                                  unit != gw::Unit::Colour && unit != gw::Unit::Switch);
+            if (slot.kind == FieldKind::Integer && unit == gw::Unit::Switch) {
+                EXPECT_EQ(ClassOf(host.panel->EditOf(slot.name)), L"Button") << "a switch without its check box";
+            }
+            if (slot.kind == FieldKind::Pictures || slot.kind == FieldKind::List) {
+                EXPECT_TRUE(host.panel->ListPartOf(slot.name, maker::PropertyPanel::ListPart::Entries)) << "a list without its entries";
+            }
             if (numeric) {
                 EXPECT_NE(std::find(buddies.begin(), buddies.end(), host.panel->EditOf(slot.name)), buddies.end()) << "no up-down";
             }
@@ -366,6 +373,145 @@ TEST(PanelRows, ABuiltInPictureShowsItsThumbnail) {
     EXPECT_EQ(seeThrough, 0u);
 }
 
+// The panel's commits applied to the item's slots and shown again, as the editor does.
+void ApplyCommits(PanelHost& host, maker::SceneModel& model, Made& made) {
+    host.panel->SetHandlers(
+        [&host, &model, &made](const std::string& field, const Json& value) {
+            host.commits.emplace_back(field, value);
+            gwpack::PackContext context = model.Context();
+            try {
+                made.Slot(field).apply(value, context);
+            } catch (const std::exception&) {
+                return false;
+            }
+            host.panel->Refresh(made.slots);
+            return true;
+        },
+        nullptr, nullptr);
+}
+
+void Click(HWND panel, HWND button) {
+    ASSERT_TRUE(button);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+std::vector<std::wstring> PictureEntries(HWND list) {
+    std::vector<std::wstring> entries;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[260] = {};
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = 259;
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        entries.emplace_back(text);
+    }
+    return entries;
+}
+
+int ImageOf(HWND list, int entry) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = entry;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+void SelectEntry(HWND list, int entry) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, entry, reinterpret_cast<LPARAM>(&item));
+}
+
+// A generator's pictures: each entry with its thumbnail (a built-in one too) and name; pictures
+// added after the selected one, several at once; moved and removed; each change one commit of
+// the whole list, as a description writes it.
+TEST(PanelRows, AListOfPicturesIsEditedEntryByEntry) {
+    PanelHost host;
+    maker::SceneModel model{CommonModule()};
+    Made made = Make(model, L"DS_SingleRectGN");
+    gwpack::PackContext context = model.Context();
+    made.Slot("Pictures").apply(Json::array({Json{{"Common", 230}}}), context);
+    ApplyCommits(host, model, made);
+    ShowItem(host, L"DS_SingleRectGN", made);
+    using Part = maker::PropertyPanel::ListPart;
+    HWND panel = host.panel->Window();
+    HWND list = host.panel->ListPartOf("Pictures", Part::Entries);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(PictureEntries(list), (std::vector<std::wstring>{L"Common 230"}));
+    EXPECT_GE(ImageOf(list, 0), 0) << "the built-in picture has no thumbnail";
+    EXPECT_FALSE(IsWindowEnabled(host.panel->ListPartOf("Pictures", Part::Remove))) << "nothing is selected";
+
+    const fs::path folder = fs::temp_directory_path() / L"gw-panel-lists";
+    fs::create_directories(folder);
+    for (const wchar_t* name : {L"red.png", L"green.png"}) {
+        const COLORREF colour = name[0] == L'r' ? RGB(255, 0, 0) : RGB(0, 255, 0);
+        const e2e::Picture picture = e2e::Picture::Painted(8, 8, [&](HDC dc) {
+            HBRUSH brush = CreateSolidBrush(colour);
+            const RECT all{0, 0, 8, 8};
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+        });
+        ASSERT_TRUE(picture.SavePng((folder / name).wstring()));
+    }
+    host.panel->ChooseFilesForTest({folder / L"red.png", folder / L"green.png"});
+    Click(panel, host.panel->ListPartOf("Pictures", Part::Add));
+    ASSERT_EQ(host.commits.size(), 1u) << "two pictures added in one step";
+    const Json added = host.commits.back().second;
+    ASSERT_EQ(added.size(), 3u) << added.dump();
+    EXPECT_EQ(added[0], (Json{{"Common", 230}}));
+    EXPECT_NE(added[1].get<std::string>().find("red.png"), std::string::npos) << added.dump();
+    EXPECT_NE(added[2].get<std::string>().find("green.png"), std::string::npos) << added.dump();
+    ASSERT_EQ(PictureEntries(list).size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(ImageOf(list, i), 0) << "entry " << i << " has no thumbnail";
+    // The first added is selected: moved to the top it becomes the main picture.
+    Click(panel, host.panel->ListPartOf("Pictures", Part::Up));
+    ASSERT_EQ(host.commits.size(), 2u);
+    EXPECT_EQ(made.Slot("Pictures").value(), (Json::array({added[1], added[0], added[2]})));
+    EXPECT_FALSE(IsWindowEnabled(host.panel->ListPartOf("Pictures", Part::Up))) << "the top entry cannot go up";
+    Click(panel, host.panel->ListPartOf("Pictures", Part::Down));
+    EXPECT_EQ(made.Slot("Pictures").value(), added);
+    SelectEntry(list, 2);
+    EXPECT_FALSE(IsWindowEnabled(host.panel->ListPartOf("Pictures", Part::Down))) << "the last entry cannot go down";
+    Click(panel, host.panel->ListPartOf("Pictures", Part::Remove));
+    EXPECT_EQ(made.Slot("Pictures").value(), (Json::array({added[0], added[1]})));
+    EXPECT_EQ(PictureEntries(list).size(), 2u);
+    EXPECT_EQ(host.commits.size(), 4u);
+    // An Add that chose nothing changes nothing.
+    host.panel->ChooseFilesForTest({});
+    fs::remove_all(folder);
+}
+
+// A 0/1 field is a check box that writes 1 and 0; a stored number other than those is shown as
+// neither, with the number, and kept until the box is clicked.
+TEST(PanelRows, OnOffNumbersAreCheckBoxes) {
+    PanelHost host;
+    maker::SceneModel model{CommonModule()};
+    Made made = Make(model, L"DS_SingleRectGN");
+    gwpack::PackContext context = model.Context();
+    made.Slot("FlipHorizontal").apply(Json(5), context);
+    ApplyCommits(host, model, made);
+    ShowItem(host, L"DS_SingleRectGN", made);
+    HWND mirror = host.panel->EditOf("FlipHorizontal");
+    ASSERT_EQ(ClassOf(mirror), L"Button");
+    EXPECT_EQ(SendMessageW(mirror, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+    bool numberShown = false;
+    for (HWND control : RowControls(*host.panel, made.slots, "FlipHorizontal")) numberShown |= TextOf(control).find(L"5") != std::wstring::npos;
+    EXPECT_TRUE(numberShown) << "the stored 5 is not shown";
+    host.panel->Refresh(made.slots);
+    EXPECT_TRUE(host.commits.empty()) << "showing the value changed it";
+    EXPECT_EQ(made.Slot("FlipHorizontal").value(), Json(5));
+    Click(host.panel->Window(), mirror);
+    EXPECT_EQ(made.Slot("FlipHorizontal").value(), Json(1));
+    EXPECT_EQ(SendMessageW(mirror, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Click(host.panel->Window(), mirror);
+    EXPECT_EQ(made.Slot("FlipHorizontal").value(), Json(0));
+    EXPECT_EQ(SendMessageW(mirror, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(host.commits.size(), 2u);
+}
+
 }  // namespace
 
 // One class of every family at the DPI of the run, for a person to look at.
@@ -383,6 +529,12 @@ TEST(MakerDpi, ThePanelOfOneClassOfEveryFamilyIsPhotographed) {
     HWND panel = host.panel->Window();
     for (const auto& [family, className] : families) {
         const Made made = Make(model, className);
+        if (std::wstring(className) == L"DS_SingleRectGN") {
+            // A list with pictures in it, and a switch with a stored value that is neither on nor off.
+            gwpack::PackContext context = model.Context();
+            made.Slot("Pictures").apply(Json::array({Json{{"Common", 230}}, Json{{"Common", 202}}}), context);
+            made.Slot("FlipVertical").apply(Json(5), context);
+        }
         ShowItem(host, className, made);
         SCROLLINFO scroll{};
         scroll.cbSize = sizeof scroll;

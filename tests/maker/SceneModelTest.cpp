@@ -185,6 +185,16 @@ Json NewValueFor(const gwpack::FieldSlot& slot, const Json& current, const fs::p
         case FieldKind::Effect: return current == Json{{"Common", 76}} ? Json{{"Common", 77}} : Json{{"Common", 76}};
         case FieldKind::Mesh: return "leaf.x";
         case FieldKind::File: return "meadow.png";
+        case FieldKind::Pictures: {
+            Json pictures = current.is_array() ? current : Json::array();
+            pictures.push_back("meadow.png");
+            return pictures;
+        }
+        case FieldKind::List: {
+            Json list = current.is_array() ? current : Json::array();
+            list.push_back(list.empty() ? Json(1) : list.back());
+            return list;
+        }
         case FieldKind::Values: return current;
     }
     (void)folder;

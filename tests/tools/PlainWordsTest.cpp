@@ -211,4 +211,69 @@ TEST(PlainWords, ChoicesAreValuesTheFieldTakes) {
     EXPECT_TRUE(faults.empty()) << Join(faults);
 }
 
+// Every field the words call a switch is a whole number that takes 0 and 1 and reads them back
+// (the editor shows it as a check box that writes them), and every switch in the tables is
+// reached by a field the editor shows.
+template <class Root>
+void CheckFamilySwitches(std::set<const gw::FieldWords*>& reached, std::vector<std::string>& faults) {
+    for (const auto& [wide, make] : gwpack::PackableFamily<Root>::Classes()) {
+        const std::string name = gwpack::Utf8FromWide(wide);
+        gwpack::EmbeddedFiles files(fs::current_path(), fs::absolute("common_res.dll"));
+        gwpack::PackContext context{gwpack::PackPlace("scene.json"), &files};
+        std::unique_ptr<Root> object;
+        try {
+            gwpack::Json fields = gwpack::Json::object();
+            if constexpr (std::is_same_v<Root, DS_SlideContainer>) fields["Layer"] = {{"Class", "DS_2D_Light"}};
+            object = make(fields, context);
+        } catch (const std::exception& problem) {
+            faults.push_back(name + " cannot be made with its defaults: " + problem.what());
+            continue;
+        }
+        for (const gwpack::FieldSlot& slot : gwpack::FieldSlotsOf<Root>(*object)) {
+            const std::string own = slot.name.substr(slot.name.rfind('.') == std::string::npos ? 0 : slot.name.rfind('.') + 1);
+            const gw::FieldWords* words = gwpack::FieldWordsFor(name, slot.declaredBy, own);
+            if (!words || words->unit != gw::Unit::Switch) continue;
+            reached.insert(words);
+            const std::string where = name + "." + slot.name;
+            if (slot.kind != gwpack::FieldKind::Integer) {
+                faults.push_back(where + ": a switch that is not a whole number");
+                continue;
+            }
+            if (slot.low > 0 || slot.high < 1) {
+                faults.push_back(where + ": a switch stored in " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
+                continue;
+            }
+            if (!words->choices.empty()) faults.push_back(where + ": a switch with choices");
+            for (int value : {1, 0}) {
+                try {
+                    slot.apply(gwpack::Json(value), context);
+                    if (slot.value() != gwpack::Json(value)) faults.push_back(where + " reads " + std::to_string(value) + " back as " + slot.value().dump());
+                } catch (const std::exception& problem) {
+                    faults.push_back(where + " refuses " + std::to_string(value) + ": " + problem.what());
+                }
+            }
+        }
+    }
+}
+
+TEST(PlainWords, SwitchesAreWholeNumbersThatTakeZeroAndOne) {
+    std::set<const gw::FieldWords*> reached;
+    std::vector<std::string> faults;
+    CheckFamilySwitches<DS_ABObj_Constructor>(reached, faults);
+    CheckFamilySwitches<DS_2D_Light>(reached, faults);
+    CheckFamilySwitches<DS_SlideContainer>(reached, faults);
+    size_t switches = 0;
+    for (const auto& table : gwpack::WordTables()) {
+        for (const gw::ClassWords& words : table) {
+            for (const gw::FieldWords& field : words.fields) {
+                if (field.unit != gw::Unit::Switch) continue;
+                ++switches;
+                if (!reached.count(&field)) faults.push_back(std::string(words.className) + "." + field.field + ": a switch shown for no field");
+            }
+        }
+    }
+    EXPECT_GE(switches, 10u);  // flips, mirrors, wraps, strips, shading and flames
+    EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
 }  // namespace
