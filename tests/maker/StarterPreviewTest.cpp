@@ -77,6 +77,10 @@ void SavePng(const std::vector<uint32_t>& pixels, const std::wstring& name) {
     picture.SavePng(gwtest::ArtefactPath(name));
 }
 
+// The share of the picture a thing added must change to be seen, and to be seen moving.
+constexpr double kShows = 0.002;
+constexpr double kMoved = 0.0005;
+
 struct StarterCase {
     const wchar_t* className;
     bool layer;  // a kind of background instead of an object
@@ -149,13 +153,22 @@ TEST(StarterPreview, EveryClassAddedShowsOverThePhotoAndWhatMovesMoves) {
             const std::vector<uint32_t> later = FrameAfter(preview, 1.0);
             const std::vector<uint32_t> last = FrameAfter(preview, 0.6);
             SavePng(first, L"starter-" + std::wstring(test.className) + L".png");
-            const double shows = std::max(ChangedShare(photo, first, 24), ChangedShare(photo, later, 24));
-            const double moved = std::max(ChangedShare(first, later, 8), ChangedShare(later, last, 8));
+            double shows = std::max(ChangedShare(photo, first, 24), ChangedShare(photo, later, 24));
+            double moved = std::max(ChangedShare(first, later, 8), ChangedShare(later, last, 8));
+            // Things that come and go at random (a lightning strike, a blink) may be away at all
+            // three moments: watch on a while, until they show and move or four seconds pass.
+            std::vector<uint32_t> previous = last;
+            for (int more = 0; more < 8 && (shows <= kShows || (test.moves && moved <= kMoved)); ++more) {
+                std::vector<uint32_t> next = FrameAfter(preview, 0.5);
+                shows = std::max(shows, ChangedShare(photo, next, 24));
+                moved = std::max(moved, ChangedShare(previous, next, 8));
+                previous = std::move(next);
+            }
             std::printf("%-32s differs from the photo alone in %5.1f%% of the pixels, moved %5.1f%%\n", name.c_str(),
                         shows * 100, moved * 100);
-            EXPECT_GT(shows, 0.002) << "nothing of it shows";
+            EXPECT_GT(shows, kShows) << "nothing of it shows";
             if (test.moves) {
-                EXPECT_GT(moved, 0.0005) << "it does not move";
+                EXPECT_GT(moved, kMoved) << "it does not move";
             }
         }
     }
