@@ -116,6 +116,16 @@ TEST(Scaling, At150PercentWindowsKeepTheirSizeInPixels) {
         EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [&](const RECT& w) { return EqualRect(&w, &monitor) != 0; }))
             << "no window covers the monitor at " << monitor.left << "," << monitor.top;
 
+    // A key goes to the window that has the keyboard: wait until the system has made a saver
+    // window the foreground one, as it does a moment after the windows are placed.
+    const auto saverIsForeground = [&] {
+        const std::vector<HWND> own = saver.Windows();
+        return std::find(own.begin(), own.end(), GetForegroundWindow()) != own.end();
+    };
+    const DWORD activeFrom = GetTickCount();
+    while (!saverIsForeground() && GetTickCount() - activeFrom < kWindowLimitMs && saver.Running()) Sleep(100);
+    EXPECT_TRUE(saverIsForeground()) << "no saver window came to the foreground";
+
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wVk = keys[1].ki.wVk = 'G';
