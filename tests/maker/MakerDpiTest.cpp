@@ -31,19 +31,11 @@
 #include "tests/support/WaitLimits.h"
 #include "tools/FieldSlots.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The test program has no manifest: it asks for what the editor's manifest asks for, before it
-// makes a window.
-void BePerMonitorAware() {
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)) /* per monitor, version 2 */);
-}
 
 // The DPI the prefix was set to, when the run says so.
 std::optional<UINT> ExpectedDpi() {
@@ -127,26 +119,6 @@ private:
                                                 L"Maximized", L"StoryboardWidth", L"PanelWidth", L"ItemsHeight"};
     std::vector<std::optional<DWORD>> kept_;
 };
-
-// A 24-bit BMP of one colour (written by hand).
-void WriteBmp(const fs::path& file, int width, int height) {
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> bytes(54 + static_cast<size_t>(stride) * height, 0x80);
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    std::fill(bytes.begin(), bytes.begin() + 54, 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 int FontHeightOf(HWND control) {
     LOGFONTW font{};
@@ -269,7 +241,7 @@ RECT MoveToDpi(HWND window, UINT from, UINT dpi) {
 }
 
 TEST(MakerDpi, PanesRowsFontsAndThumbnailsFollowTheDpiAndTheRegistryKeepsDesignUnits) {
-    BePerMonitorAware();
+    makertest::BePerMonitorAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     KeptLayout kept;
     // A frame and widths from a session at 100 %.
@@ -286,7 +258,7 @@ TEST(MakerDpi, PanesRowsFontsAndThumbnailsFollowTheDpiAndTheRegistryKeepsDesignU
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
-    WriteBmp(folder / L"snow.bmp", 320, 200);
+    makertest::WriteBmp(folder / L"snow.bmp", 320, 200, 0x80, 0x80, 0x80, false);
     std::ofstream(folder / L"snow.json") << R"({"Slides": [{"Name": "Snow", "Layer": {"Class": "DS_2D_Light", "Picture": "snow.bmp"},
         "Visuals": [{"Class": "DS_FlowConstructor", "Name": "Snow", "Count": 60}]}]})";
 
@@ -364,7 +336,7 @@ TEST(MakerDpi, PanesRowsFontsAndThumbnailsFollowTheDpiAndTheRegistryKeepsDesignU
 // The Add list made at the owner's DPI, and again at another: picture, title and buttons follow
 // the font.
 TEST(MakerDpi, TheAddListIsSizedForItsDpi) {
-    BePerMonitorAware();
+    makertest::BePerMonitorAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<std::wstring> objects, layers;
     for (const auto& [name, make] : gwpack::PackableFamily<DS_ABObj_Constructor>::Classes()) objects.push_back(name);

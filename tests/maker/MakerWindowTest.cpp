@@ -32,6 +32,7 @@
 #include "tools/JsonFields.h"
 #include "tools/PackError.h"
 #include "tools/SceneDocument.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -44,36 +45,6 @@ fs::path TestFolder(const std::string& name) {
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
     return folder;
-}
-
-// A 24-bit BMP of one colour with a darker band across its lower third (written by hand).
-void WriteBmp(const fs::path& file, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
-    std::vector<uint8_t> bytes(54 + imageSize, 0);
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, imageSize);
-    for (int y = 0; y < height; ++y) {
-        const bool band = y < height / 3;  // bottom-up rows: the lower third
-        for (int x = 0; x < width; ++x) {
-            uint8_t* pixel = &bytes[54 + static_cast<size_t>(y) * stride + x * 3];
-            pixel[0] = band ? b / 2 : b;
-            pixel[1] = band ? g / 2 : g;
-            pixel[2] = band ? r / 2 : r;
-        }
-    }
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Waits, taking the window's messages meanwhile, until `done` or the limit.
@@ -240,9 +211,9 @@ bool IsMakerWindow(HWND window) { return e2e::WindowClassName(window) == maker::
 TEST(MakerWindow, AFolderOfPicturesBecomesAScreenSaverWithAnEditedRain) {
     const DWORD limit = gwtest::ScaledLimitMs(30000);
     const fs::path folder = TestFolder("folder");
-    WriteBmp(folder / L"1_red.bmp", 320, 200, 210, 40, 40);
-    WriteBmp(folder / L"2_green.bmp", 320, 200, 40, 210, 40);
-    WriteBmp(folder / L"3_blue.bmp", 320, 200, 40, 40, 210);
+    makertest::WriteBmp(folder / L"1_red.bmp", 320, 200, 210, 40, 40, true);
+    makertest::WriteBmp(folder / L"2_green.bmp", 320, 200, 40, 210, 40, true);
+    makertest::WriteBmp(folder / L"3_blue.bmp", 320, 200, 40, 40, 210, true);
     e2e::RunningProgram editor(MakerPath(), L"\"" + folder.wstring() + L"\"");
     ASSERT_TRUE(editor.started());
     HWND main = editor.WaitForWindow(IsMakerWindow);
@@ -388,7 +359,7 @@ TEST(MakerWindow, BadInputIsReportedWithItsPlace) {
         PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_TRUE(editor.WaitForExit());
     }
-    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    makertest::WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200, true);
     std::ofstream(folder / L"missing.json")
         << "{\"Slides\": [{\"Name\": \"Here\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"}},"
            " {\"Name\": \"Gone\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"gone.png\"}}]}";
@@ -524,8 +495,8 @@ POINT Middle(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rec
 struct OpenFolder {
     explicit OpenFolder(const std::string& name)
         : folder(TestFolder(name)),
-          editor((WriteBmp(folder / L"1_red.bmp", 160, 100, 210, 40, 40), WriteBmp(folder / L"2_green.bmp", 160, 100, 40, 210, 40),
-                  WriteBmp(folder / L"3_blue.bmp", 160, 100, 40, 40, 210), MakerPath()),
+          editor((makertest::WriteBmp(folder / L"1_red.bmp", 160, 100, 210, 40, 40, true), makertest::WriteBmp(folder / L"2_green.bmp", 160, 100, 40, 210, 40, true),
+                  makertest::WriteBmp(folder / L"3_blue.bmp", 160, 100, 40, 40, 210, true), MakerPath()),
                  L"\"" + folder.wstring() + L"\"") {
         main = editor.WaitForWindow(IsMakerWindow);
         if (main) storyboard = Child(main, maker::kStoryboardId);
@@ -883,7 +854,7 @@ void SelectRow(HWND list, int row) {
 TEST(MakerWindow, AValueNoChoiceNamesIsShownAsItIs) {
     const DWORD limit = gwtest::ScaledLimitMs(30000);
     const fs::path folder = TestFolder("other-choice");
-    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    makertest::WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200, true);
     std::ofstream(folder / L"odd.json") << "{\"Slides\": [{\"Name\": \"Odd\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
                                            " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Orientation\": 7}]}]}";
     e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"odd.json").wstring() + L"\"");
@@ -1162,7 +1133,7 @@ TEST(MakerWindow, PointsAndRectanglesAreDraggedOnTheLetterboxedPreview) {
 TEST(MakerWindow, ABuiltInPictureShowsItsThumbnail) {
     const DWORD limit = gwtest::ScaledLimitMs(30000);
     const fs::path folder = TestFolder("built-in-picture");
-    WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200);
+    makertest::WriteBmp(folder / L"here.bmp", 64, 40, 200, 200, 200, true);
     std::ofstream(folder / L"snow.json") << "{\"Slides\": [{\"Name\": \"Snow\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
                                             " \"Visuals\": [{\"Class\": \"DS_FlowConstructor\", \"Picture\": {\"Common\": 202}}]}]}";
     e2e::RunningProgram editor(MakerPath(), L"\"" + (folder / L"snow.json").wstring() + L"\"");
@@ -1238,9 +1209,9 @@ HWND RowButton(HWND panel, const std::wstring& label, const std::wstring& text) 
 TEST(MakerWindow, AGeneratorsPicturesAreAddedMovedAndRemoved) {
     const DWORD limit = gwtest::ScaledLimitMs(30000);
     const fs::path folder = TestFolder("picture-list");
-    WriteBmp(folder / L"here.bmp", 1024, 768, 30, 30, 30);
-    WriteBmp(folder / L"red.bmp", 32, 32, 255, 0, 0);
-    WriteBmp(folder / L"green.bmp", 32, 32, 0, 255, 0);
+    makertest::WriteBmp(folder / L"here.bmp", 1024, 768, 30, 30, 30, true);
+    makertest::WriteBmp(folder / L"red.bmp", 32, 32, 255, 0, 0, true);
+    makertest::WriteBmp(folder / L"green.bmp", 32, 32, 0, 255, 0, true);
     std::ofstream(folder / L"list.json")
         << "{\"Slides\": [{\"Name\": \"List\", \"Layer\": {\"Class\": \"DS_2D_Light\", \"Picture\": \"here.bmp\"},"
            " \"Visuals\": [{\"Class\": \"DS_SingleRectGN\", \"Pictures\": [{\"Common\": 230}], \"Colour\": \"#FFFFFF\","

@@ -21,8 +21,10 @@
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/WindowQueries.h"
 #include "tools/FieldSlots.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -31,26 +33,7 @@ using gwpack::FieldKind;
 using gwpack::FieldSlot;
 using gwpack::Json;
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1023);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 63);
-    return name;
-}
-
 fs::path CommonModule() { return fs::path(e2e::BuildFolder()) / L"common_res.dll"; }
-
-void BePerMonitorAware() {
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)) /* per monitor, version 2 */);
-}
 
 void Pump() {
     MSG message;
@@ -64,7 +47,7 @@ struct PanelHost {
     std::vector<std::pair<std::string, Json>> commits;
 
     explicit PanelHost(int designHeight = 860) {
-        BePerMonitorAware();
+        makertest::BePerMonitorAware();
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // thumbnails are decoded by the imaging component
         window = CreateWindowExW(0, WC_STATICW, L"panel rows", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
@@ -148,8 +131,8 @@ Members MembersOf(const std::vector<HWND>& row) {
     Members members;
     std::wstring name;
     for (HWND control : row) {
-        const std::wstring kind = ClassOf(control);
-        if (_wcsicmp(kind.c_str(), L"Static") == 0) name = TextOf(control);
+        const std::wstring kind = gwtest::WindowClassName(control);
+        if (_wcsicmp(kind.c_str(), L"Static") == 0) name = gwtest::WindowText(control);
         if (_wcsicmp(kind.c_str(), L"Edit") == 0) {
             members.names.push_back(name);
             members.boxes.push_back(control);
@@ -163,7 +146,7 @@ Members MembersOf(const std::vector<HWND>& row) {
 std::vector<HWND> SpinBuddies(HWND panel) {
     std::vector<HWND> buddies;
     for (HWND child = GetWindow(panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (_wcsicmp(ClassOf(child).c_str(), UPDOWN_CLASSW) == 0) {
+        if (_wcsicmp(gwtest::WindowClassName(child).c_str(), UPDOWN_CLASSW) == 0) {
             buddies.push_back(reinterpret_cast<HWND>(SendMessageW(child, UDM_GETBUDDY, 0, 0)));
         }
     }
@@ -172,7 +155,7 @@ std::vector<HWND> SpinBuddies(HWND panel) {
 
 HWND SpinOf(HWND panel, HWND edit) {
     for (HWND child = GetWindow(panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (_wcsicmp(ClassOf(child).c_str(), UPDOWN_CLASSW) == 0 &&
+        if (_wcsicmp(gwtest::WindowClassName(child).c_str(), UPDOWN_CLASSW) == 0 &&
             reinterpret_cast<HWND>(SendMessageW(child, UDM_GETBUDDY, 0, 0)) == edit) {
             return child;
         }
@@ -234,7 +217,7 @@ TEST(PanelRows, CompoundValuesShowTheirMembersInReadingOrderWithPlainNames) {
     ShowItem(host, L"DS_SingleRectGN", quad);
     std::vector<std::wstring> captions;
     for (HWND control : RowControls(*host.panel, quad.slots, "Quad")) {
-        const std::wstring text = TextOf(control);
+        const std::wstring text = gwtest::WindowText(control);
         if (text.starts_with(L"Corner ")) captions.push_back(text);
     }
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"Corner 1", L"Corner 2", L"Corner 3", L"Corner 4"}));
@@ -303,7 +286,7 @@ TEST(PanelRows, EveryLabelFitsAndEveryNumberHasAnUpDown) {
             SCOPED_TRACE(described + "." + slot.name);
             HWND label = host.panel->LabelOf(slot.name);
             ASSERT_TRUE(label);
-            const std::wstring text = TextOf(label);
+            const std::wstring text = gwtest::WindowText(label);
             HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
             SIZE size{};
             GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -319,7 +302,7 @@ TEST(PanelRows, EveryLabelFitsAndEveryNumberHasAnUpDown) {
                                  (slot.kind == FieldKind::Integer && maker::FieldChoices(described, slot).empty() &&
                                   unit != gw::Unit::Colour && unit != gw::Unit::Switch);
             if (slot.kind == FieldKind::Integer && unit == gw::Unit::Switch) {
-                EXPECT_EQ(ClassOf(host.panel->EditOf(slot.name)), L"Button") << "a switch without its check box";
+                EXPECT_EQ(gwtest::WindowClassName(host.panel->EditOf(slot.name)), L"Button") << "a switch without its check box";
             }
             if (slot.kind == FieldKind::Pictures || slot.kind == FieldKind::List) {
                 EXPECT_TRUE(host.panel->ListPartOf(slot.name, maker::PropertyPanel::ListPart::Entries)) << "a list without its entries";
@@ -334,7 +317,7 @@ TEST(PanelRows, EveryLabelFitsAndEveryNumberHasAnUpDown) {
     const Made flow = Make(model, L"DS_FlowConstructor");
     ShowItem(host, L"DS_FlowConstructor", flow);
     std::vector<std::wstring> shown;
-    for (HWND child = GetWindow(host.panel->Window(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) shown.push_back(TextOf(child));
+    for (HWND child = GetWindow(host.panel->Window(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) shown.push_back(gwtest::WindowText(child));
     for (const std::string edge : {"EdgeTop", "EdgeBottom", "EdgeLeft", "EdgeRight"}) {
         const std::wstring full = maker::FieldLabel(flow.Slot(edge + ".MinPause"), "DS_FlowConstructor");
         const std::wstring heading = full.substr(0, full.rfind(L": "));
@@ -495,10 +478,10 @@ TEST(PanelRows, OnOffNumbersAreCheckBoxes) {
     ApplyCommits(host, model, made);
     ShowItem(host, L"DS_SingleRectGN", made);
     HWND mirror = host.panel->EditOf("FlipHorizontal");
-    ASSERT_EQ(ClassOf(mirror), L"Button");
+    ASSERT_EQ(gwtest::WindowClassName(mirror), L"Button");
     EXPECT_EQ(SendMessageW(mirror, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
     bool numberShown = false;
-    for (HWND control : RowControls(*host.panel, made.slots, "FlipHorizontal")) numberShown |= TextOf(control).find(L"5") != std::wstring::npos;
+    for (HWND control : RowControls(*host.panel, made.slots, "FlipHorizontal")) numberShown |= gwtest::WindowText(control).find(L"5") != std::wstring::npos;
     EXPECT_TRUE(numberShown) << "the stored 5 is not shown";
     host.panel->Refresh(made.slots);
     EXPECT_TRUE(host.commits.empty()) << "showing the value changed it";

@@ -22,6 +22,7 @@
 #include "tests/e2e/Picture.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/WindowQueries.h"
 #include "tools/FieldSlots.h"
 #include "tools/PlainWords.h"
 #include "tools/WideText.h"
@@ -32,12 +33,6 @@ namespace fs = std::filesystem;
 using gwpack::FieldKind;
 using gwpack::FieldSlot;
 using gwpack::Json;
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1023);
-    return text;
-}
 
 std::wstring Leaf(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -139,7 +134,7 @@ TEST(PanelWords, EveryFieldOfEveryClassShowsItsLabelAndHelp) {
             SCOPED_TRACE(className + "." + slot.name);
             HWND label = panel.LabelOf(slot.name);
             ASSERT_TRUE(label);
-            const std::wstring shown = TextOf(label);
+            const std::wstring shown = gwtest::WindowText(label);
             EXPECT_FALSE(shown.empty());
             if (!IsPlainWord(Leaf(slot.name))) {
                 EXPECT_EQ(shown.find(Leaf(slot.name)), std::wstring::npos) << "shown as " << gwpack::Utf8FromWide(shown);
@@ -192,7 +187,7 @@ TEST(PanelWords, StoredUnitsAreShownAndTypedInSeconds) {
             const double stored = slot.value().get<double>();
             const double perSecond = hundredths ? 100.0 : 1000.0;
             wchar_t* end = nullptr;
-            const std::wstring text = TextOf(edit);
+            const std::wstring text = gwtest::WindowText(edit);
             EXPECT_NEAR(std::wcstod(text.c_str(), &end), stored / perSecond, 1e-6) << "shown as " << gwpack::Utf8FromWide(text);
             SetWindowTextW(edit, L"1.25");
             SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);

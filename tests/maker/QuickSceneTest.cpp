@@ -30,6 +30,7 @@
 #include "tests/support/WaitLimits.h"
 #include "tools/DocumentInput.h"
 #include "tools/WideText.h"
+#include "tests/maker/MakerTestSupport.h"
 
 namespace {
 
@@ -51,30 +52,6 @@ fs::path TestFolder(const std::string& name) {
 
 void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A 24-bit BMP of one colour (written by hand).
-void WriteBmp(const fs::path& file, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> bytes(54 + static_cast<size_t>(stride) * height, 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Put(bytes, 2, static_cast<uint32_t>(bytes.size()), 4);
-    Put(bytes, 10, 54, 4);
-    Put(bytes, 14, 40, 4);
-    Put(bytes, 18, static_cast<uint32_t>(width), 4);
-    Put(bytes, 22, static_cast<uint32_t>(height), 4);
-    Put(bytes, 26, 1, 2);
-    Put(bytes, 28, 24, 2);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* pixel = &bytes[54 + static_cast<size_t>(y) * stride + x * 3];
-            pixel[0] = b;
-            pixel[1] = g;
-            pixel[2] = r;
-        }
-    }
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Eight seconds of a loud 440 Hz tone, 16-bit mono PCM (written by hand).
@@ -263,9 +240,9 @@ TEST(QuickScene, PicturesDroppedWithMusicAndACaptionBecomeAScreenSaver) {
     const fs::path folder = TestFolder("quick");
     const fs::path album = folder / L"album";
     fs::create_directories(album);
-    WriteBmp(folder / L"0_first.bmp", 320, 200, 30, 40, 200);
-    WriteBmp(album / L"1_second.bmp", 320, 200, 40, 50, 190);
-    WriteBmp(album / L"2_third.bmp", 320, 200, 50, 30, 180);
+    makertest::WriteBmp(folder / L"0_first.bmp", 320, 200, 30, 40, 200, false);
+    makertest::WriteBmp(album / L"1_second.bmp", 320, 200, 40, 50, 190, false);
+    makertest::WriteBmp(album / L"2_third.bmp", 320, 200, 50, 30, 180, false);
     WriteWav(album / L"music.wav");
     std::ofstream(album / L"notes.txt") << "not a picture";
     const fs::path saver = folder / L"Summer.scr";

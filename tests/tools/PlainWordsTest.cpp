@@ -139,11 +139,10 @@ TEST(PlainWords, AClassMayWordABaseFieldItsOwnWay) {
     EXPECT_EQ(gwpack::ClassWordsFor("DS_NoSuchClass"), nullptr);
 }
 
-// Every choice a field offers is a value the packer takes for it, read back as the same number;
-// and every list of choices is reached by some field the editor shows (none names a field that
-// is not a number, or is a dead entry).
-template <class Root>
-void CheckFamilyChoices(std::set<const gw::ChoiceWords*>& reached, std::vector<std::string>& faults) {
+// Every class of the family made with its defaults, its field slots given to `visit` with the
+// packing context they take values in; a class that cannot be made so is a fault.
+template <class Root, class Visit>
+void ForEachDefaultSlot(std::vector<std::string>& faults, Visit visit) {
     for (const auto& [wide, make] : gwpack::PackableFamily<Root>::Classes()) {
         const std::string name = gwpack::Utf8FromWide(wide);
         // Defaults name common pictures and effects: the files are taken from the common module.
@@ -159,34 +158,42 @@ void CheckFamilyChoices(std::set<const gw::ChoiceWords*>& reached, std::vector<s
             faults.push_back(name + " cannot be made with its defaults: " + problem.what());
             continue;
         }
-        for (const gwpack::FieldSlot& slot : gwpack::FieldSlotsOf<Root>(*object)) {
-            const auto choices = gwpack::FieldChoicesFor(name, slot.declaredBy, slot.name);
-            if (choices.empty()) continue;
-            const std::string where = name + "." + slot.name;
-            reached.insert(choices.data());
-            if (slot.kind != gwpack::FieldKind::Integer) {
-                faults.push_back(where + ": choices for a field that is not a whole number");
+        for (const gwpack::FieldSlot& slot : gwpack::FieldSlotsOf<Root>(*object)) visit(name, slot, context);
+    }
+}
+
+// Every choice a field offers is a value the packer takes for it, read back as the same number;
+// and every list of choices is reached by some field the editor shows (none names a field that
+// is not a number, or is a dead entry).
+template <class Root>
+void CheckFamilyChoices(std::set<const gw::ChoiceWords*>& reached, std::vector<std::string>& faults) {
+    ForEachDefaultSlot<Root>(faults, [&](const std::string& name, const gwpack::FieldSlot& slot, gwpack::PackContext& context) {
+        const auto choices = gwpack::FieldChoicesFor(name, slot.declaredBy, slot.name);
+        if (choices.empty()) return;
+        const std::string where = name + "." + slot.name;
+        reached.insert(choices.data());
+        if (slot.kind != gwpack::FieldKind::Integer) {
+            faults.push_back(where + ": choices for a field that is not a whole number");
+            return;
+        }
+        std::set<int64_t> values;
+        for (const gw::ChoiceWords& choice : choices) {
+            const std::string named = where + " choice " + std::to_string(choice.value);
+            if (!values.insert(choice.value).second) faults.push_back(named + " twice");
+            if (std::strlen(choice.label) == 0 || std::strlen(choice.label) > 40) faults.push_back(named + ": label");
+            if (choice.value < slot.low || choice.value > slot.high) {
+                faults.push_back(named + " outside " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
                 continue;
             }
-            std::set<int64_t> values;
-            for (const gw::ChoiceWords& choice : choices) {
-                const std::string named = where + " choice " + std::to_string(choice.value);
-                if (!values.insert(choice.value).second) faults.push_back(named + " twice");
-                if (std::strlen(choice.label) == 0 || std::strlen(choice.label) > 40) faults.push_back(named + ": label");
-                if (choice.value < slot.low || choice.value > slot.high) {
-                    faults.push_back(named + " outside " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
-                    continue;
-                }
-                try {
-                    slot.apply(gwpack::Json(choice.value), context);
-                    if (slot.value() != gwpack::Json(choice.value)) faults.push_back(named + " reads back as " + slot.value().dump());
-                } catch (const std::exception& problem) {
-                    faults.push_back(named + " refused: " + problem.what());
-                }
+            try {
+                slot.apply(gwpack::Json(choice.value), context);
+                if (slot.value() != gwpack::Json(choice.value)) faults.push_back(named + " reads back as " + slot.value().dump());
+            } catch (const std::exception& problem) {
+                faults.push_back(named + " refused: " + problem.what());
             }
-            if (choices.size() < 2) faults.push_back(where + ": fewer than two choices");
         }
-    }
+        if (choices.size() < 2) faults.push_back(where + ": fewer than two choices");
+    });
 }
 
 TEST(PlainWords, ChoicesAreValuesTheFieldTakes) {
@@ -216,44 +223,30 @@ TEST(PlainWords, ChoicesAreValuesTheFieldTakes) {
 // reached by a field the editor shows.
 template <class Root>
 void CheckFamilySwitches(std::set<const gw::FieldWords*>& reached, std::vector<std::string>& faults) {
-    for (const auto& [wide, make] : gwpack::PackableFamily<Root>::Classes()) {
-        const std::string name = gwpack::Utf8FromWide(wide);
-        gwpack::EmbeddedFiles files(fs::current_path(), fs::absolute("common_res.dll"));
-        gwpack::PackContext context{gwpack::PackPlace("scene.json"), &files};
-        std::unique_ptr<Root> object;
-        try {
-            gwpack::Json fields = gwpack::Json::object();
-            if constexpr (std::is_same_v<Root, DS_SlideContainer>) fields["Layer"] = {{"Class", "DS_2D_Light"}};
-            object = make(fields, context);
-        } catch (const std::exception& problem) {
-            faults.push_back(name + " cannot be made with its defaults: " + problem.what());
-            continue;
+    ForEachDefaultSlot<Root>(faults, [&](const std::string& name, const gwpack::FieldSlot& slot, gwpack::PackContext& context) {
+        const std::string own = slot.name.substr(slot.name.rfind('.') == std::string::npos ? 0 : slot.name.rfind('.') + 1);
+        const gw::FieldWords* words = gwpack::FieldWordsFor(name, slot.declaredBy, own);
+        if (!words || words->unit != gw::Unit::Switch) return;
+        reached.insert(words);
+        const std::string where = name + "." + slot.name;
+        if (slot.kind != gwpack::FieldKind::Integer) {
+            faults.push_back(where + ": a switch that is not a whole number");
+            return;
         }
-        for (const gwpack::FieldSlot& slot : gwpack::FieldSlotsOf<Root>(*object)) {
-            const std::string own = slot.name.substr(slot.name.rfind('.') == std::string::npos ? 0 : slot.name.rfind('.') + 1);
-            const gw::FieldWords* words = gwpack::FieldWordsFor(name, slot.declaredBy, own);
-            if (!words || words->unit != gw::Unit::Switch) continue;
-            reached.insert(words);
-            const std::string where = name + "." + slot.name;
-            if (slot.kind != gwpack::FieldKind::Integer) {
-                faults.push_back(where + ": a switch that is not a whole number");
-                continue;
-            }
-            if (slot.low > 0 || slot.high < 1) {
-                faults.push_back(where + ": a switch stored in " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
-                continue;
-            }
-            if (!words->choices.empty()) faults.push_back(where + ": a switch with choices");
-            for (int value : {1, 0}) {
-                try {
-                    slot.apply(gwpack::Json(value), context);
-                    if (slot.value() != gwpack::Json(value)) faults.push_back(where + " reads " + std::to_string(value) + " back as " + slot.value().dump());
-                } catch (const std::exception& problem) {
-                    faults.push_back(where + " refuses " + std::to_string(value) + ": " + problem.what());
-                }
+        if (slot.low > 0 || slot.high < 1) {
+            faults.push_back(where + ": a switch stored in " + std::to_string(slot.low) + " to " + std::to_string(slot.high));
+            return;
+        }
+        if (!words->choices.empty()) faults.push_back(where + ": a switch with choices");
+        for (int value : {1, 0}) {
+            try {
+                slot.apply(gwpack::Json(value), context);
+                if (slot.value() != gwpack::Json(value)) faults.push_back(where + " reads " + std::to_string(value) + " back as " + slot.value().dump());
+            } catch (const std::exception& problem) {
+                faults.push_back(where + " refuses " + std::to_string(value) + ": " + problem.what());
             }
         }
-    }
+    });
 }
 
 TEST(PlainWords, SwitchesAreWholeNumbersThatTakeZeroAndOne) {
