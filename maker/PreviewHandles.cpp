@@ -81,10 +81,6 @@ std::string NameOfDrag(const ItemPlace& place, Grip grip) {
 
 PreviewHandles::PreviewHandles(HWND pane, Edits edits) : pane_(pane), edits_(std::move(edits)) {}
 
-PreviewHandles::~PreviewHandles() {
-    if (font_) DeleteObject(font_);
-}
-
 double PreviewHandles::Scale() const { return WindowDpi(pane_) / static_cast<double>(kDesignDpi); }
 
 int PreviewHandles::Px(double logical) const { return std::max(1, static_cast<int>(std::lround(logical * Scale()))); }
@@ -308,9 +304,8 @@ void PreviewHandles::Paint(HDC dc, const std::optional<PictureMapping>& mapping)
     if (!mapping_ || places_.empty()) return;
     const int dpi = static_cast<int>(WindowDpi(pane_));
     if (!font_ || fontDpi_ != dpi) {
-        if (font_) DeleteObject(font_);
-        font_ = CreateFontW(-MulDiv(9, dpi, 72), 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+        font_.Reset(CreateFontW(-MulDiv(9, dpi, 72), 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI"));
         fontDpi_ = dpi;
     }
     const int halo = Px(3), line = Px(1), mark = Px(4), ring = Px(6), arm = Px(10);
@@ -347,7 +342,7 @@ void PreviewHandles::Paint(HDC dc, const std::optional<PictureMapping>& mapping)
     };
     auto label = [&](const std::string& text, POINT at) {
         const std::wstring wide(text.begin(), text.end());
-        HGDIOBJ oldFont = SelectObject(dc, font_);
+        HGDIOBJ oldFont = SelectObject(dc, font_.Get());
         SIZE size{};
         GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
         const int pad = Px(3);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/MediaFacts.h"
 #include "maker/PictureMapping.h"
 #include "maker/PreviewPlaces.h"
 
@@ -37,7 +38,6 @@ public:
     };
 
     PreviewHandles(HWND pane, Edits edits);
-    ~PreviewHandles();
     PreviewHandles(const PreviewHandles&) = delete;
     PreviewHandles& operator=(const PreviewHandles&) = delete;
 
@@ -82,7 +82,7 @@ private:
     std::optional<PictureMapping> mapping_;
     std::optional<Hit> hover_;
     std::optional<Drag> drag_;
-    HFONT font_ = nullptr;
+    GdiObject font_;  // the labels' font, made for fontDpi_
     int fontDpi_ = 0;
 };
 
